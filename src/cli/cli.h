@@ -1,0 +1,46 @@
+// raspedit-cli: the engine without a window. Each command is one function
+// that receives the opened working folder and its own arguments and returns
+// the exit code: 0 success, 1 refusal or error (message on stderr), 2 usage.
+#pragma once
+
+#include "core/prompt.h"
+#include "refdata/session.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QStringList>
+
+namespace raspedit::cli {
+
+enum ExitCode { Ok = 0, Refused = 1, Usage = 2 };
+
+struct Context
+{
+    Session &session;
+    ScriptedPrompt prompt{QStringLiteral("Да")}; // the CLI answers every question "Да"
+    ProgramState &st() { return session.state(); }
+    Database &db() { return session.db(); }
+};
+
+using CommandFn = int (*)(Context &, const QStringList &args);
+
+struct Command
+{
+    const char *name;
+    CommandFn fn;
+    const char *usage;
+};
+
+// Output helpers
+void printJson(const QJsonObject &o);
+void printJson(const QJsonArray &a);
+int fail(const QString &message);      // prints message on stderr, returns Refused
+int usageError(const QString &message); // prints usage hint, returns Usage
+QString colorHex(quint32 argb);         // "FF0061B0"
+QJsonArray toJson(const QStringList &l);
+
+// Commands, grouped by file
+int cmdLoad(Context &, const QStringList &);
+int cmdSetting(Context &, const QStringList &);
+
+} // namespace raspedit::cli

@@ -1,0 +1,73 @@
+// raspedit-cli [--base DIR] COMMAND ...
+#include "cli.h"
+
+#include "refdata/schema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdio>
+
+using namespace raspedit;
+using namespace raspedit::cli;
+
+namespace {
+
+const Command kCommands[] = {
+    {"load", cmdLoad, "load                      reference data and settings as JSON"},
+    {"setting", cmdSetting, "setting COLUMN ROW VALUE  change one setting as its control does"},
+};
+
+void printHelp()
+{
+    QByteArray text = "raspedit-cli [--base DIR] COMMAND ...\n"
+                      "Works on the working folder DIR (default: the current folder).\n\n"
+                      "Commands:\n";
+    for (const Command &c : kCommands)
+        text += QByteArray("  ") + c.usage + '\n';
+    text += "  make-template FILE        write an empty template database (data.000)\n";
+    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QString base = QDir::currentPath();
+    while (!args.isEmpty() && args.first().startsWith(u'-')) {
+        const QString opt = args.takeFirst();
+        if (opt == QLatin1String("--help") || opt == QLatin1String("-h")) {
+            printHelp();
+            return Ok;
+        }
+        if (opt == QLatin1String("--base") && !args.isEmpty()) {
+            base = args.takeFirst();
+            continue;
+        }
+        return usageError(QStringLiteral("Неизвестный параметр: %1").arg(opt));
+    }
+    if (args.isEmpty())
+        return usageError(QStringLiteral("Не указана команда"));
+    const QString name = args.takeFirst();
+
+    if (name == QLatin1String("make-template")) {
+        if (args.size() != 1)
+            return usageError(QStringLiteral("make-template FILE"));
+        QString error;
+        return writeTemplate(args.first(), &error) ? int(Ok) : fail(error);
+    }
+
+    for (const Command &c : kCommands) {
+        if (name != QLatin1String(c.name))
+            continue;
+        if (!QDir(base).exists() && !QDir().mkpath(base))
+            return fail(QStringLiteral("Не удалось создать папку %1").arg(base));
+        Session session(base);
+        if (!session.prepare() || !session.load())
+            return fail(session.error());
+        Context ctx{session};
+        return c.fn(ctx, args);
+    }
+    return usageError(QStringLiteral("Неизвестная команда: %1").arg(name));
+}

@@ -1,0 +1,106 @@
+// The working database: one SQLite file (data.bcs) holding teachers, classes,
+// rooms, subjects, the load, the weekly grid and the settings, and the small
+// set of statement helpers every other module reads and writes it through.
+//
+// Contract of the helpers: values always travel as bound parameters; table and
+// column names are built by the program and checked against a plain identifier
+// alphabet, so no typed text ever becomes SQL. A helper that changes data returns
+// false on failure and leaves the reason in lastError(); the two scalar reads
+// (ShitId, SchitDan) absorb failures as their callers expect. Operations of
+// several statements run inside a Transaction so they happen whole or not at all.
+#pragma once
+
+#include "core/state.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+namespace raspedit {
+
+class Database
+{
+public:
+    // Names the file; the connection opens on first use (or by open()).
+    explicit Database(const QString &path);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    bool open();
+    QString path() const { return m_path; }
+    QString lastError() const { return m_lastError; }
+
+    // "SELECT *" in ascending id order, in one of three shapes:
+    //   pol = a column name: rows of [id, that column];
+    //   "*Nagruzka": [id, fio, color, {id}_kl for every class of masKlass];
+    //   "*Setka": [id, {id}_kl ...] with an empty row 0 in front.
+    // ok is cleared on a failing statement (the result is then empty).
+    TMasRecord2 SpisZapis(const QString &pol, const QString &tbl, const TMasRecord2 &masKlass,
+                          bool *ok = nullptr);
+    // id of the first row whose column stlb equals nam; empty when none or on failure.
+    QString ShitId(const QString &tbl, const QString &stlb, const QString &nam);
+    // One cell by row id. chis = 1 normalises with chislo (failure and NULL give "0");
+    // chis = 0 gives the text (failure and NULL give the empty text).
+    QString SchitDan(const QString &pole, const QString &tbl, const QString &id, int chis);
+    bool ZapisDan(const QString &tbl, const QString &stlb, const QString &dan, const QString &id);
+    // Inserts a row with one column set; the new row gets the next (largest) id.
+    bool Dob_v_Tabl_Stroku(const QString &tbl, const QString &dan, const QString &pol);
+    // Adds a text column holding the empty text in every row.
+    bool Dob_v_Tabl_Stolbec(const QString &tbl, const QString &pol);
+    // par: "id=<number>" deletes that row, empty deletes every row.
+    bool DelStrokTable(const QString &tbl, const QString &par);
+    bool DelStolbec(const QString &tbl, const QString &zagol);
+    // A new load row gets the next teacher colour (table Nagruzka) and every
+    // class cell of the row becomes the empty text (any table).
+    bool Zapolnit_Predmeti_Pust(ProgramState &st, const QString &tbl, const QString &id);
+
+    // Class column {id}_kl in Nagruzka and the fourteen grid tables.
+    bool addClassColumnEverywhere(const QString &classId);
+    // Drops {id}_kl from the fifteen tables and deletes the class row.
+    bool dropClassColumnEverywhere(const QString &classId);
+
+    // Runs one statement with bound values; for callers that need a query of
+    // their own shape (the grid save, sorted reference grids). Identifiers in
+    // sql must come from the program.
+    bool exec(const QString &sql, const QVariantList &values = {});
+    // Reads rows of a query as texts (NULL as empty text).
+    TMasRecord2 select(const QString &sql, const QVariantList &values = {}, bool *ok = nullptr);
+    QString lastInsertId() const { return m_lastInsertId; }
+
+    // Whole-or-nothing scope. Nested scopes become savepoints. Rolls back on
+    // destruction unless commit() succeeded.
+    class Transaction
+    {
+    public:
+        explicit Transaction(Database &db);
+        ~Transaction();
+        Transaction(const Transaction &) = delete;
+        Transaction &operator=(const Transaction &) = delete;
+        bool ok() const { return m_active; }
+        bool commit();
+
+    private:
+        Database &m_db;
+        bool m_active = false;
+        int m_level = 0;
+    };
+
+    // Table and column names the program builds: letters, digits, '_'.
+    static bool isIdentifier(const QString &name);
+    static QString quoted(const QString &name) { return u'"' + name + u'"'; }
+    static QString classColumn(const QString &classId) { return classId + QStringLiteral("_kl"); }
+    static QStringList gridTables(); // SetkaUr_1..7, SetkaKab_1..7
+
+private:
+    bool fail(const QString &message);
+    bool ensureOpen();
+
+    QString m_path;
+    QString m_connectionName;
+    QString m_lastError;
+    QString m_lastInsertId;
+    int m_txDepth = 0;
+};
+
+} // namespace raspedit

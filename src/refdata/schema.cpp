@@ -1,0 +1,131 @@
+#include "schema.h"
+
+#include "database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace raspedit {
+
+namespace {
+
+// Initial settings: the designed states of the settings controls.
+struct InitialSetting
+{
+    int id;
+    const char *set_1;
+    const char *set_2;
+    const char *set_3;
+};
+
+constexpr InitialSetting kInitialSettings[9] = {
+    {1, "0", "0", "0"},  // first-run import pending | rooms from grid | rooms to grid export
+    {2, "", "0", "0"},   // (unused) | animate dragging | keep window size
+    {3, "", "6", ""},    // server IP | lesson count | (unused)
+    {4, "0", "0", "55"}, // server port | second shift rows | column width
+    {5, "", "0", "0"},   // login | second shift classes | class letter lower case
+    {6, "", "0", ""},    // password | second shift | (unused)
+    {7, "0", "1", ""},   // use server | Excel: one table | (unused)
+    {8, "1", "", ""},    // Word portrait | (unused) | (unused)
+    {9, "1", "1", ""},   // class names in a row | passes | (unused)
+};
+
+} // namespace
+
+QString databasePath(const QString &adr) { return QDir(adr).filePath(QStringLiteral("data.bcs")); }
+QString templatePath(const QString &adr) { return QDir(adr).filePath(QStringLiteral("data.000")); }
+
+bool createSchema(Database &db, int lessons)
+{
+    Database::Transaction tx(db);
+    if (!tx.ok())
+        return false;
+    const auto table = [&](const QString &name, const QString &columns) {
+        return db.exec(QStringLiteral("CREATE TABLE %1 (\"id\" INTEGER PRIMARY KEY AUTOINCREMENT, %2)")
+                           .arg(Database::quoted(name), columns));
+    };
+    if (!table(QStringLiteral("Nagruzka"), QStringLiteral("\"fio\" TEXT, \"color\" TEXT")) ||
+        !table(QStringLiteral("Klass"), QStringLiteral("\"klass\" TEXT")) ||
+        !table(QStringLiteral("Kab"), QStringLiteral("\"kab\" TEXT")) ||
+        !table(QStringLiteral("BlockPredm"), QStringLiteral("\"nam\" TEXT")) ||
+        !table(QStringLiteral("SpisPredm"), QStringLiteral("\"nam\" TEXT")) ||
+        !table(QStringLiteral("Setting"), QStringLiteral("\"set_1\" TEXT, \"set_2\" TEXT, \"set_3\" TEXT")))
+        return false;
+    for (const QString &t : Database::gridTables())
+        if (!table(t, QStringLiteral("\"nam\" TEXT")))
+            return false;
+    for (const InitialSetting &s : kInitialSettings) {
+        if (!db.exec(QStringLiteral("INSERT INTO \"Setting\" (\"id\", \"set_1\", \"set_2\", \"set_3\") VALUES (?, ?, ?, ?)"),
+                     {s.id, QString::fromUtf8(s.set_1), QString::fromUtf8(s.set_2), QString::fromUtf8(s.set_3)}))
+            return false;
+    }
+    if (!db.exec(QStringLiteral("UPDATE \"Setting\" SET \"set_2\" = ? WHERE \"id\" = 3"), {QString::number(lessons)}))
+        return false;
+    for (const QString &t : Database::gridTables())
+        for (int r = 0; r < lessons; ++r)
+            if (!db.Dob_v_Tabl_Stroku(t, QStringLiteral("."), QStringLiteral("nam")))
+                return false;
+    return tx.commit();
+}
+
+bool writeTemplate(const QString &path, QString *error)
+{
+    if (QFileInfo::exists(path)) {
+        if (error)
+            *error = QStringLiteral("Файл %1 уже существует").arg(path);
+        return false;
+    }
+    bool ok = false;
+    {
+        Database db(path);
+        ok = db.open() && createSchema(db);
+        if (!ok && error)
+            *error = db.lastError();
+    }
+    if (!ok)
+        QFile::remove(path);
+    return ok;
+}
+
+FolderSetup prepareWorkingFolder(const QString &adr)
+{
+    FolderSetup r;
+    QDir base(adr);
+    for (const char *sub : {"r_data", "setka", "raspisanie"})
+        base.mkpath(QString::fromLatin1(sub)); // an existing or failing folder is left alone
+
+    const QString dbPath = databasePath(adr);
+    if (QFileInfo::exists(dbPath)) {
+        r.ok = true;
+        return r;
+    }
+    const QString tmpl = templatePath(adr);
+    if (QFileInfo::exists(tmpl)) {
+        // QFile::copy never overwrites an existing target.
+        if (QFile::copy(tmpl, dbPath)) {
+            QFile(dbPath).setPermissions(QFile(dbPath).permissions() | QFileDevice::WriteOwner);
+            r.ok = true;
+            r.copiedTemplate = true;
+            return r;
+        }
+        r.error = QStringLiteral("Не удалось скопировать %1 в %2").arg(tmpl, dbPath);
+        return r;
+    }
+    // Neither file: build the working database from the built-in layout
+    // rather than leaving the program without one. Build it under a temporary
+    // name so a failure never leaves a half-made data.bcs behind.
+    const QString tmp = dbPath + QStringLiteral(".new");
+    QFile::remove(tmp);
+    QString err;
+    if (writeTemplate(tmp, &err) && QFile::rename(tmp, dbPath)) {
+        r.ok = true;
+        r.builtFromSchema = true;
+        return r;
+    }
+    QFile::remove(tmp);
+    r.error = err.isEmpty() ? QStringLiteral("Не удалось создать базу данных %1").arg(dbPath) : err;
+    return r;
+}
+
+} // namespace raspedit
