@@ -34,7 +34,7 @@ int cmdLoad(Context &c, const QStringList &args)
     for (const RefRow &r : st.SGBlockPredm)
         blockPredm.append(r.text);
     const TMasRecord2 set = c.db().select(
-        QStringLiteral("SELECT \"id\", \"set_1\", \"set_2\", \"set_3\" FROM \"Setting\" ORDER BY \"id\""), {}, &ok);
+        QStringLiteral("SELECT [id], [set_1], [set_2], [set_3] FROM [Setting] ORDER BY [id]"), {}, &ok);
     if (!ok)
         return fail(c.db().lastError());
     QJsonObject s1, s2, s3;

@@ -172,7 +172,7 @@ TMasRecord2 Database::SpisZapis(const QString &pol, const QString &tbl, const TM
     }
     bool good = false;
     TMasRecord2 rows =
-        select(QStringLiteral("SELECT %1 FROM %2 ORDER BY \"id\"").arg(q.join(u','), quoted(tbl)), {}, &good);
+        select(QStringLiteral("SELECT %1 FROM %2 ORDER BY [id]").arg(q.join(u','), quoted(tbl)), {}, &good);
     if (!good)
         return {};
     if (setka)
@@ -188,7 +188,7 @@ QString Database::ShitId(const QString &tbl, const QString &stlb, const QString 
         return {};
     bool good = false;
     const TMasRecord2 r = select(
-        QStringLiteral("SELECT \"id\" FROM %1 WHERE %2 = ? ORDER BY \"id\" LIMIT 1").arg(quoted(tbl), quoted(stlb)),
+        QStringLiteral("SELECT [id] FROM %1 WHERE %2 = ? ORDER BY [id] LIMIT 1").arg(quoted(tbl), quoted(stlb)),
         {nam}, &good);
     if (!good || r.isEmpty())
         return {};
@@ -204,7 +204,7 @@ QString Database::SchitDan(const QString &pole, const QString &tbl, const QStrin
         return failed;
     bool good = false;
     const TMasRecord2 r =
-        select(QStringLiteral("SELECT %1 FROM %2 WHERE \"id\" = ?").arg(quoted(pole), quoted(tbl)), {rowId}, &good);
+        select(QStringLiteral("SELECT %1 FROM %2 WHERE [id] = ?").arg(quoted(pole), quoted(tbl)), {rowId}, &good);
     if (!good)
         return failed;
     const QString v = r.isEmpty() ? QString() : r.first().value(0);
@@ -219,14 +219,14 @@ bool Database::ZapisDan(const QString &tbl, const QString &stlb, const QString &
     const qlonglong rowId = id.trimmed().toLongLong(&isNum);
     if (!isNum)
         return fail(QStringLiteral("Неверный номер записи: %1").arg(id));
-    return exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE \"id\" = ?").arg(quoted(tbl), quoted(stlb)), {dan, rowId});
+    return exec(QStringLiteral("UPDATE %1 SET %2 = COALESCE(?, '') WHERE [id] = ?").arg(quoted(tbl), quoted(stlb)), {dan, rowId});
 }
 
 bool Database::Dob_v_Tabl_Stroku(const QString &tbl, const QString &dan, const QString &pol)
 {
     if (!isIdentifier(tbl) || !isIdentifier(pol))
         return fail(QStringLiteral("Недопустимое имя таблицы или столбца"));
-    return exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(quoted(tbl), quoted(pol)), {dan});
+    return exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (COALESCE(?, ''))").arg(quoted(tbl), quoted(pol)), {dan});
 }
 
 bool Database::Dob_v_Tabl_Stolbec(const QString &tbl, const QString &pol)
@@ -253,7 +253,7 @@ bool Database::DelStrokTable(const QString &tbl, const QString &par)
     const auto m = re.match(par);
     if (!m.hasMatch())
         return fail(QStringLiteral("Недопустимое условие удаления: %1").arg(par));
-    return exec(QStringLiteral("DELETE FROM %1 WHERE \"id\" = ?").arg(quoted(tbl)), {m.captured(1).toLongLong()});
+    return exec(QStringLiteral("DELETE FROM %1 WHERE [id] = ?").arg(quoted(tbl)), {m.captured(1).toLongLong()});
 }
 
 bool Database::DelStolbec(const QString &tbl, const QString &zagol)

@@ -88,7 +88,9 @@ public:
 
     // Table and column names the program builds: letters, digits, '_'.
     static bool isIdentifier(const QString &name);
-    static QString quoted(const QString &name) { return u'"' + name + u'"'; }
+    // Square brackets, not double quotes: SQLite reads an unknown "name" as a
+    // text literal, which would hide a missing class column.
+    static QString quoted(const QString &name) { return u'[' + name + u']'; }
     static QString classColumn(const QString &classId) { return classId + QStringLiteral("_kl"); }
     static QStringList gridTables(); // SetkaUr_1..7, SetkaKab_1..7
 

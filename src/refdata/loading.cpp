@@ -17,7 +17,7 @@ bool requerySorted(Database &db, const QString &tbl, const QString &col, QList<R
 {
     bool ok = false;
     const TMasRecord2 rows = db.select(
-        QStringLiteral("SELECT \"id\", %1 FROM %2").arg(Database::quoted(col), Database::quoted(tbl)), {}, &ok);
+        QStringLiteral("SELECT [id], %1 FROM %2").arg(Database::quoted(col), Database::quoted(tbl)), {}, &ok);
     if (!ok)
         return false;
     QList<RefRow> r;

@@ -42,25 +42,25 @@ bool createSchema(Database &db, int lessons)
     if (!tx.ok())
         return false;
     const auto table = [&](const QString &name, const QString &columns) {
-        return db.exec(QStringLiteral("CREATE TABLE %1 (\"id\" INTEGER PRIMARY KEY AUTOINCREMENT, %2)")
+        return db.exec(QStringLiteral("CREATE TABLE %1 ([id] INTEGER PRIMARY KEY AUTOINCREMENT, %2)")
                            .arg(Database::quoted(name), columns));
     };
-    if (!table(QStringLiteral("Nagruzka"), QStringLiteral("\"fio\" TEXT, \"color\" TEXT")) ||
-        !table(QStringLiteral("Klass"), QStringLiteral("\"klass\" TEXT")) ||
-        !table(QStringLiteral("Kab"), QStringLiteral("\"kab\" TEXT")) ||
-        !table(QStringLiteral("BlockPredm"), QStringLiteral("\"nam\" TEXT")) ||
-        !table(QStringLiteral("SpisPredm"), QStringLiteral("\"nam\" TEXT")) ||
-        !table(QStringLiteral("Setting"), QStringLiteral("\"set_1\" TEXT, \"set_2\" TEXT, \"set_3\" TEXT")))
+    if (!table(QStringLiteral("Nagruzka"), QStringLiteral("[fio] TEXT, [color] TEXT")) ||
+        !table(QStringLiteral("Klass"), QStringLiteral("[klass] TEXT")) ||
+        !table(QStringLiteral("Kab"), QStringLiteral("[kab] TEXT")) ||
+        !table(QStringLiteral("BlockPredm"), QStringLiteral("[nam] TEXT")) ||
+        !table(QStringLiteral("SpisPredm"), QStringLiteral("[nam] TEXT")) ||
+        !table(QStringLiteral("Setting"), QStringLiteral("[set_1] TEXT, [set_2] TEXT, [set_3] TEXT")))
         return false;
     for (const QString &t : Database::gridTables())
-        if (!table(t, QStringLiteral("\"nam\" TEXT")))
+        if (!table(t, QStringLiteral("[nam] TEXT")))
             return false;
     for (const InitialSetting &s : kInitialSettings) {
-        if (!db.exec(QStringLiteral("INSERT INTO \"Setting\" (\"id\", \"set_1\", \"set_2\", \"set_3\") VALUES (?, ?, ?, ?)"),
+        if (!db.exec(QStringLiteral("INSERT INTO [Setting] ([id], [set_1], [set_2], [set_3]) VALUES (?, ?, ?, ?)"),
                      {s.id, QString::fromUtf8(s.set_1), QString::fromUtf8(s.set_2), QString::fromUtf8(s.set_3)}))
             return false;
     }
-    if (!db.exec(QStringLiteral("UPDATE \"Setting\" SET \"set_2\" = ? WHERE \"id\" = 3"), {QString::number(lessons)}))
+    if (!db.exec(QStringLiteral("UPDATE [Setting] SET [set_2] = ? WHERE [id] = 3"), {QString::number(lessons)}))
         return false;
     for (const QString &t : Database::gridTables())
         for (int r = 0; r < lessons; ++r)

@@ -174,7 +174,7 @@ SettingResult ComboBox1Change(ProgramState &st, Database &db, int lessons)
         for (const QString &tbl : Database::gridTables()) {
             bool ok = false;
             const TMasRecord2 ids =
-                db.select(QStringLiteral("SELECT \"id\" FROM %1 ORDER BY \"id\"").arg(Database::quoted(tbl)), {}, &ok);
+                db.select(QStringLiteral("SELECT [id] FROM %1 ORDER BY [id]").arg(Database::quoted(tbl)), {}, &ok);
             if (!ok) {
                 good = false;
                 break;
