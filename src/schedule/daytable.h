@@ -85,7 +85,12 @@ public:
 
     QStringList sMemo1;   // the day's note, one entry per line
     QString sLabel7;      // teacher shown in the header label (the hint of the focused cell)
-    DayFocus focus;       // focused box
+    DayFocus focus;       // focused box (a lesson box hint parses as "row;col", a room box's does not)
+    // Highlight mode, the radio group "Regim": which button is checked.
+    enum class Regim { sRadioButton2, /* "совпадения" */ sRadioButton3, /* "не выделять цветом" */
+                       sRadioButton4 /* "выбранного учителя" */ };
+    Regim regim = Regim::sRadioButton2;
+    bool CheckBox4 = false;       // "окна": gap markers shown
     bool ListBox1Visible = false; // room pick list shown
     bool ListBox4Visible = false; // lesson pick list shown
 
