@@ -24,6 +24,7 @@ function(raspedit_add_test name)
   target_compile_definitions(${name} PRIVATE
     RASPEDIT_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     RASPEDIT_CLI="$<TARGET_FILE:raspedit-cli>")
+  add_dependencies(${name} raspedit-cli)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 600)
 endfunction()
