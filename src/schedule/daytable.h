@@ -93,6 +93,8 @@ public:
     bool CheckBox4 = false;       // "окна": gap markers shown
     bool ListBox1Visible = false; // room pick list shown
     bool ListBox4Visible = false; // lesson pick list shown
+    int CBox12 = -1; // "максимум уроков", first shift, as MaxUrVsego last set it (-1: never)
+    int CBox22 = -1; // the same for the second shift
 
 private:
     int m_rows = 0;

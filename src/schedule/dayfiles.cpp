@@ -1,0 +1,501 @@
+// Day files: writing, reading, conversion of the older layout, clearing,
+// loading with the analyses, the two date pickers and the removal of old files.
+#include "schedule/dayfiles.h"
+
+#include "core/cp1251.h"
+#include "core/helpers.h"
+#include "refdata/database.h"
+#include "refdata/loading.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace raspedit {
+
+namespace {
+
+const QString kVer = u"ver.2.0"_s;
+const QByteArray kCrLf = "\r\n";
+
+int usedRows(const ProgramState &st, const DayTable &t) { return std::clamp(st.max_ur, 0, t.rows()); }
+int usedCols(const ProgramState &st, const DayTable &t) { return std::clamp(st.klassvis, 0, t.cols()); }
+
+QString rawClassName(const ProgramState &st, int j) // j 1-based
+{
+    if (j < 1 || j > st.mas_Klass.size())
+        return {};
+    const QStringList &rec = st.mas_Klass[j - 1];
+    return rec.size() > 1 ? rec[1] : QString();
+}
+
+// Takes the text before the next separator and drops it with the separator.
+// Without a separator the field is empty and nothing is consumed.
+QString nextField(QString &line, QChar sep)
+{
+    const qsizetype p = line.indexOf(sep);
+    if (p < 0)
+        return {};
+    QString f = line.left(p);
+    line.remove(0, p + 1);
+    return f;
+}
+
+// Sequential reader over the lines of a file; past the end it gives empty lines.
+class LineReader
+{
+public:
+    explicit LineReader(QStringList lines) : m_lines(std::move(lines)) {}
+    QString next() { return m_pos < m_lines.size() ? m_lines[m_pos++] : QString(); }
+    void skip(qint64 n)
+    {
+        if (n > 0)
+            m_pos = std::min<qint64>(m_lines.size(), m_pos + n);
+    }
+
+private:
+    QStringList m_lines;
+    qint64 m_pos = 0;
+};
+
+bool readAll(const QString &path, QByteArray &bytes, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = u"Не удалось открыть файл %1: %2"_s.arg(QDir::toNativeSeparators(path), f.errorString());
+        return false;
+    }
+    if (f.size() > kMaxDayFileSize) {
+        if (error)
+            *error = u"Файл %1 слишком велик для файла расписания"_s.arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    bytes = f.read(kMaxDayFileSize + 1);
+    if (bytes.size() > kMaxDayFileSize) {
+        if (error)
+            *error = u"Файл %1 слишком велик для файла расписания"_s.arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    return true;
+}
+
+bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        if (error)
+            *error = u"Не удалось записать файл %1: %2"_s.arg(QDir::toNativeSeparators(path), f.errorString());
+        return false;
+    }
+    return true;
+}
+
+QString firstLine(const QByteArray &bytes)
+{
+    qsizetype end = 0;
+    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+        ++end;
+    return cp1251::decode(bytes.left(end));
+}
+
+// Appends "field#" (or "field|") for every field and a line break.
+void appendLine(QByteArray &out, const QStringList &fields, char sep)
+{
+    for (const QString &f : fields) {
+        out += cp1251::encode(f);
+        out += sep;
+    }
+    out += kCrLf;
+}
+
+} // namespace
+
+QString dayFileName(QDate d) { return u"r_data/"_s + shortDate(d) + u".ini"_s; }
+
+QString dayFilePath(const ProgramState &st, const QString &s) { return st.adr + u'/' + s; }
+
+QString noScheduleMessage(QDate d) { return u"А расписания на "_s + shortDate(d) + u" не существует"_s; }
+
+QStringList splitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+QByteArray formatDayFile(const ProgramState &st, const DayTable &t)
+{
+    const int R = usedRows(st, t);
+    const int C = usedCols(st, t);
+    QByteArray out;
+    out.reserve(64 + 2 * R * C * 8);
+    out += cp1251::encode(kVer) + kCrLf;
+    out += QByteArray::number(R) + '#' + QByteArray::number(C) + '#' + kCrLf;
+    QStringList f;
+    f.reserve(C);
+    for (int j = 1; j <= C; ++j)
+        f.append(rawClassName(st, j));
+    appendLine(out, f, '#');
+    for (int r = 1; r <= R; ++r) {
+        f.clear();
+        for (int j = 1; j <= C; ++j) {
+            const QString &ur = t.cell(r, j).ur;
+            f.append(ur == u" "_s ? QString() : ur);
+        }
+        appendLine(out, f, '#');
+    }
+    for (int r = 1; r <= R; ++r) {
+        f.clear();
+        for (int j = 1; j <= C; ++j)
+            f.append(t.cell(r, j).kab);
+        appendLine(out, f, '#');
+    }
+    appendLine(out, t.sMemo1, '#');
+    return out;
+}
+
+bool RaspSave(const ProgramState &st, DayTable &t, Prompt &prompt, const QString &s, const QString &soob)
+{
+    const int R = usedRows(st, t);
+    const int C = usedCols(st, t);
+    for (int r = 1; r <= R; ++r)
+        for (int j = 1; j <= C; ++j)
+            if (t.cell(r, j).ur == u" "_s)
+                t.cell(r, j).ur.clear();
+    QString error;
+    if (!writeAtomically(dayFilePath(st, s), formatDayFile(st, t), &error)) {
+        prompt.Rct_SoobPokaz(error, 0);
+        return false;
+    }
+    prompt.Rct_SoobPokaz(soob, 0);
+    return true;
+}
+
+bool parseDayFile(const QByteArray &bytes, int max_ur, int klassvis, int zagruz_kab, TMasRecord2 &out,
+                  QString *error)
+{
+    max_ur = std::clamp(max_ur, 0, kMaxUrLimit);
+    klassvis = std::max(klassvis, 0);
+    out.clear();
+    const int width = std::max(klassvis + 1, 2);
+    out.resize(2 * max_ur + 2);
+    for (QStringList &row : out)
+        row.resize(width);
+
+    LineReader in(splitLines(cp1251::decode(bytes)));
+    in.next(); // "ver.2.0"
+    QString line2 = in.next();
+    const QString origLine2 = line2;
+    bool okR = false, okC = false;
+    const bool hasR = line2.contains(u'#');
+    const int Rf = nextField(line2, u'#').toInt(&okR);
+    const bool hasC = line2.contains(u'#');
+    const int Cf = nextField(line2, u'#').toInt(&okC);
+    if (!hasR || !hasC || !okR || !okC || Rf < 0 || Cf < 0) {
+        if (error)
+            *error = u"Файл расписания повреждён: во второй строке «%1» нет числа уроков и числа классов"_s.arg(
+                origLine2.left(40));
+        return false;
+    }
+    const int R = std::min(Rf, max_ur);
+    const int C = std::min(Cf, klassvis);
+
+    QString l = in.next();
+    for (int i = 1; i <= C; ++i)
+        out[0][i] = nextField(l, u'#');
+    for (int r = 1; r <= R; ++r) {
+        l = in.next();
+        for (int i = 1; i <= C; ++i)
+            out[r][i] = nextField(l, u'#');
+    }
+    in.skip(qint64(Rf) - R);
+    for (int r = 1; r <= R; ++r) {
+        l = in.next();
+        if (zagruz_kab == 1)
+            for (int i = 1; i <= C; ++i)
+                out[max_ur + r][i] = nextField(l, u'#');
+    }
+    in.skip(qint64(Rf) - R);
+    out[2 * max_ur + 1][1] = in.next();
+    return true;
+}
+
+bool ZapolnitMasRasp(ProgramState &st, const QString &s, int zagruz_kab, QString *error)
+{
+    QByteArray bytes;
+    if (!readAll(dayFilePath(st, s), bytes, error)) {
+        // Nothing of a previously read file may remain.
+        parseDayFile({}, st.max_ur, st.klassvis, 0, st.masNewRasp, nullptr);
+        return false;
+    }
+    TMasRecord2 m;
+    const bool ok = parseDayFile(bytes, st.max_ur, st.klassvis, zagruz_kab, m, error);
+    st.masNewRasp = std::move(m);
+    return ok;
+}
+
+bool isCurrentLayout(const QByteArray &bytes) { return firstLine(bytes) == kVer; }
+
+QByteArray convertOldLayout(const QByteArray &bytes, int max_ur, const QStringList &klassNames)
+{
+    max_ur = std::clamp(max_ur, 0, kMaxUrLimit);
+    const int klassvis = int(klassNames.size());
+    const QStringList lines = splitLines(cp1251::decode(bytes));
+
+    // Survey: columns from line 1, rows from the lines before "~end~".
+    const int Cf = lines.isEmpty() ? -1 : int(lines[0].count(u'|')) - 1;
+    qsizetype before = lines.indexOf(u"~end~"_s);
+    if (before < 0)
+        before = lines.size();
+    const qint64 N = (qint64(before) - 1) / 2;
+
+    TMasRecord2 w(2 * max_ur + 2, QStringList(klassvis + 1));
+    const int R = int(std::min<qint64>(N, max_ur));
+    const int C = std::min(Cf, klassvis);
+    LineReader in(lines);
+    for (int k = 1; k <= R; ++k) {
+        QString l = in.next();
+        nextField(l, u'|'); // leading field
+        for (int j = 1; j <= C; ++j)
+            w[k][j] = nextField(l, u'|');
+    }
+    in.skip(N - R);
+    for (int k = 1; k <= R; ++k) {
+        QString l = in.next();
+        for (int j = 1; j <= C; ++j)
+            w[max_ur + k][j] = nextField(l, u'|');
+    }
+    in.skip(N - R);
+    const QString note = in.next();
+
+    for (int i = 1; i <= 2 * max_ur; ++i)
+        for (int j = 1; j <= klassvis; ++j)
+            if (w[i][j] == u" "_s)
+                w[i][j].clear();
+
+    QByteArray out;
+    out += cp1251::encode(kVer) + kCrLf;
+    out += QByteArray::number(max_ur) + '#' + QByteArray::number(klassvis) + '#' + kCrLf;
+    appendLine(out, klassNames, '#');
+    for (int i = 1; i <= 2 * max_ur; ++i)
+        appendLine(out, w[i].mid(1), '#');
+    out += cp1251::encode(note) + kCrLf;
+    return out;
+}
+
+bool StaroeRaspConvert(ProgramState &st, Database &db, const QString &s, QString *error)
+{
+    const QString path = dayFilePath(st, s);
+    QByteArray bytes;
+    if (!readAll(path, bytes, error))
+        return false;
+    // Only a file that looks like the older layout is rewritten: its first line
+    // holds "|"-terminated fields and the file is text. Anything else is left
+    // untouched, so a damaged file is never overwritten with an empty schedule.
+    if (!firstLine(bytes).contains(u'|') || bytes.contains('\0')) {
+        if (error)
+            *error = u"Файл %1 повреждён: это не файл расписания"_s.arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    if (!loadMasKlass(st, db)) {
+        if (error)
+            *error = u"Не удалось прочитать список классов: %1"_s.arg(db.lastError());
+        return false;
+    }
+    QStringList names;
+    const int klassvis = std::max(st.klassvis, 0);
+    for (int j = 1; j <= klassvis; ++j)
+        names.append(rawClassName(st, j));
+    return writeAtomically(path, convertOldLayout(bytes, st.max_ur, names), error);
+}
+
+void clearCells(const ProgramState &st, DayTable &t)
+{
+    t.sLabel7.clear();
+    t.sMemo1.clear();
+    const int R = usedRows(st, t);
+    const int C = usedCols(st, t);
+    for (int i = 1; i <= R; ++i) {
+        t.setFrozen(i, false);
+        for (int j = 1; j <= C; ++j) {
+            DayCell &c = t.cell(i, j);
+            c.urVisible = true;
+            c.ur.clear();
+            c.urColor = kFontBlack;
+            c.fill = kFillWhite;
+            c.styl = kStylOrdinary;
+            c.kab.clear();
+            c.uch.clear();
+            c.imgVisible = false;
+            c.labVisible = false;
+            c.oknaVisible = false;
+        }
+    }
+}
+
+void RaspClear(ProgramState &st, DayTable &t, DayAnalysis &an)
+{
+    clearCells(st, t);
+    an.VtorayaSmenaBlok(1);
+}
+
+void applyMaxUrVsego(const ProgramState &st, DayTable &t)
+{
+    const MaxUrResult m = MaxUrVsego(st, t);
+    t.CBox12 = m.r1;
+    if (m.secondShift)
+        t.CBox22 = m.r2;
+}
+
+bool RaspLoad(ProgramState &st, Database &db, DayTable &t, DayAnalysis &an, Prompt &prompt, const QString &s,
+              int zagruz_kab)
+{
+    RaspClear(st, t, an);
+    const QString path = dayFilePath(st, s);
+    QString error;
+    QByteArray head;
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            prompt.Rct_SoobPokaz(u"Не удалось открыть файл %1: %2"_s.arg(QDir::toNativeSeparators(path), f.errorString()),
+                                 0);
+            return false;
+        }
+        head = f.read(64);
+    }
+    if (!isCurrentLayout(head) && !StaroeRaspConvert(st, db, s, &error)) {
+        prompt.Rct_SoobPokaz(error, 0);
+        return false;
+    }
+    if (!ZapolnitMasRasp(st, s, zagruz_kab, &error)) {
+        prompt.Rct_SoobPokaz(error, 0);
+        return false;
+    }
+    if (!loadMasKlass(st, db)) {
+        prompt.Rct_SoobPokaz(u"Не удалось прочитать список классов: %1"_s.arg(db.lastError()), 0);
+        return false;
+    }
+
+    const int R = usedRows(st, t);
+    const int tableCols = usedCols(st, t);
+    const int maxUr = std::clamp(st.max_ur, 0, kMaxUrLimit);
+    const int fileCols = int(st.masNewRasp.isEmpty() ? 0 : st.masNewRasp[0].size()) - 1;
+    const int classes = std::min(st.classCount(), tableCols);
+    for (int i = 1; i <= std::min(st.klassvis, fileCols); ++i) {
+        const QString &name = st.masNewRasp[0][i];
+        if (name.isEmpty())
+            continue; // a column the file did not supply
+        for (int j = 0; j < classes; ++j) {
+            if (name != rawClassName(st, j + 1))
+                continue;
+            for (int k = 1; k <= R; ++k) {
+                t.cell(k, j + 1).ur = st.masNewRasp[k][i];
+                if (zagruz_kab == 1)
+                    t.cell(k, j + 1).kab = st.masNewRasp[maxUr + k][i];
+            }
+        }
+    }
+
+    // The note: "#"-terminated lines; a text without "#" arrives whole.
+    t.sMemo1.clear();
+    QString note = st.masNewRasp[2 * maxUr + 1][1];
+    if (note.contains(u'#')) {
+        while (note.contains(u'#'))
+            t.sMemo1.append(nextField(note, u'#'));
+    } else {
+        t.sMemo1 = splitLines(note);
+        if (!note.isEmpty() && t.sMemo1.isEmpty())
+            t.sMemo1.append(note);
+    }
+
+    an.PoiskUchit(QString(), 1);
+    an.KabPoisk(1, 0, QString());
+    an.sCheckListBox1Checked();
+    an.CheckList(0, 1, -1, st.max_ur);
+    applyMaxUrVsego(st, t);
+    st.chek_pderm = 1;
+    an.NetUchit();
+    an.VtorayaSmenaBlok(1);
+    if (t.CheckBox4)
+        an.Okna(1, -1);
+    return true;
+}
+
+PickerResult openOtherDate(ProgramState &st, Database &db, DayTable &t, DayAnalysis &an, Prompt &prompt, QDate d)
+{
+    if (!Prompt::yes(prompt.Dial(u"Все несохраненные изменения будут удалены.\r\nПродолжить?"_s)))
+        return PickerResult::Cancelled;
+    PickerResult res = PickerResult::Loaded;
+    const QString s = dayFileName(d);
+    if (QFileInfo::exists(dayFilePath(st, s))) {
+        if (!RaspLoad(st, db, t, an, prompt, s, 1))
+            res = PickerResult::Failed;
+    } else {
+        RaspClear(st, t, an);
+        prompt.Rct_SoobPokaz(noScheduleMessage(d), 0);
+        an.VtorayaSmenaBlok(1);
+        res = PickerResult::Missing;
+    }
+    if (t.rows() >= 1 && t.cols() >= 1 && st.klassvis >= 1 && t.cell(1, 1).urVisible) {
+        t.focus = {DayFocus::Lesson, 1, 1};
+        t.sLabel7 = t.cell(1, 1).uch;
+    }
+    return res;
+}
+
+QStringList pruneOldFiles(const QString &adr, QDate before)
+{
+    struct Set
+    {
+        QString folder;
+        QString ext;
+    };
+    const Set sets[] = {{adr + u"/r_data"_s, u".ini"_s},
+                        {adr + u"/raspisanie"_s, u".docx"_s},
+                        {adr + u"/raspisanie"_s, u".xlsx"_s}};
+    QStringList removed;
+    for (const Set &set : sets) {
+        if (!QDir(set.folder).exists())
+            continue;
+        QDirIterator it(set.folder, {u"*"_s + set.ext}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QStringList names;
+        while (it.hasNext()) {
+            const QString file = QFileInfo(it.next()).fileName();
+            if (!file.endsWith(set.ext, Qt::CaseInsensitive))
+                continue;
+            names.append(file.left(file.size() - set.ext.size()));
+        }
+        for (const QString &name : names) {
+            QDate d = parseShortDate(name);
+            if (!d.isValid())
+                d = QDate::fromString(name, u"d.M.yyyy"_s);
+            if (!d.isValid() || d >= before)
+                continue;
+            const QString path = set.folder + u'/' + name + set.ext;
+            if (QFile::exists(path) && QFile::remove(path))
+                removed.append(path);
+        }
+    }
+    return removed;
+}
+
+} // namespace raspedit

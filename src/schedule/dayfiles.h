@@ -1,0 +1,99 @@
+// Day schedule files: one text file per date in r_data, Windows-1251, CR LF.
+//
+// Current layout ("ver.2.0"): line 2 "R#C#", line 3 the raw class names, R
+// lesson lines, R room lines, the note line; every field ends with "#".
+// The older layout ("|"-separated, no header, ending in "~end~") is rewritten
+// in place in the current layout the first time it is read.
+//
+// Only texts are stored; teachers, colours, marks and locks are derived again
+// after a load (RaspLoad runs the analyses in their fixed order).
+//
+// Failures: every routine returns false and leaves a Russian message in
+// *error (or shows it through the Prompt where the routine talks to the
+// user). A damaged file never crashes or hangs the reader: missing lines and
+// fields read as empty texts, surplus ones are ignored, and a second line
+// without two counts stops the load with the table left cleared.
+#pragma once
+
+#include "core/prompt.h"
+#include "core/state.h"
+#include "schedule/dayanalysis.h"
+#include "schedule/daytable.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace raspedit {
+
+class Database;
+
+// "r_data/dd.MM.yyyy.ini": the name of a date's file relative to adr.
+QString dayFileName(QDate d);
+// adr + "/" + s.
+QString dayFilePath(const ProgramState &st, const QString &s);
+
+// Largest day file read; anything longer is not a day file.
+inline constexpr qint64 kMaxDayFileSize = 16 * 1024 * 1024;
+
+// Splits file text into lines at CR LF, LF or CR (a final line break ends the
+// last line, it does not add an empty one).
+QStringList splitLines(const QString &text);
+
+// The bytes of the current layout for the table (rows and columns actually
+// built and in use). Lesson texts of exactly one space are written empty.
+QByteArray formatDayFile(const ProgramState &st, const DayTable &t);
+
+// Saving: single-space lessons are emptied in the table, the file is replaced
+// atomically, then `soob` is shown. On failure the message names the file and
+// the success text is not shown.
+bool RaspSave(const ProgramState &st, DayTable &t, Prompt &prompt, const QString &s, const QString &soob);
+
+// Parses current-layout bytes into a masNewRasp-shaped table
+// ((2 * max_ur + 2) rows x (klassvis + 1) columns, at least two columns so the
+// note always has its place). False with *error when line 2 is not "R#C#".
+bool parseDayFile(const QByteArray &bytes, int max_ur, int klassvis, int zagruz_kab, TMasRecord2 &out,
+                  QString *error);
+// Reads the file s into st.masNewRasp (emptied first).
+bool ZapolnitMasRasp(ProgramState &st, const QString &s, int zagruz_kab, QString *error);
+
+// True when the bytes start with the current layout's first line.
+bool isCurrentLayout(const QByteArray &bytes);
+// Converts older-layout bytes to the current layout for max_ur rows and the
+// given class names (one column per name).
+QByteArray convertOldLayout(const QByteArray &bytes, int max_ur, const QStringList &klassNames);
+// Re-reads the class list and rewrites the file s in place in the current layout.
+bool StaroeRaspConvert(ProgramState &st, Database &db, const QString &s, QString *error);
+
+// Empties the table (texts, teachers, note, freeze flags, colours, locks and
+// markers), then lets the second-shift locks be re-applied.
+void RaspClear(ProgramState &st, DayTable &t, DayAnalysis &an);
+// The texts and appearance part of RaspClear, without any analysis.
+void clearCells(const ProgramState &st, DayTable &t);
+
+// Loads the file s into the table: clear, convert an older layout, read,
+// re-read the class list, match file columns to classes by exact name, the
+// note, then the analyses in their fixed order. A failure is shown through
+// the prompt and leaves the table cleared; returns false then.
+bool RaspLoad(ProgramState &st, Database &db, DayTable &t, DayAnalysis &an, Prompt &prompt, const QString &s,
+              int zagruz_kab = 1);
+
+// Last used rows into CBox12 / CBox22 of the table (MaxUrVsego's selection).
+void applyMaxUrVsego(const ProgramState &st, DayTable &t);
+
+// Copy (edit = false) or edit (edit = true) the schedule of date d, as the two
+// date pickers do: asks first; loads the file when it exists, otherwise clears
+// the table and says that there is no schedule for d; then focuses cell [1][1].
+enum class PickerResult { Cancelled, Loaded, Missing, Failed };
+PickerResult openOtherDate(ProgramState &st, Database &db, DayTable &t, DayAnalysis &an, Prompt &prompt, QDate d);
+
+// "А расписания на " + date + " не существует".
+QString noScheduleMessage(QDate d);
+
+// Removal of old files: every "*.ini" of r_data and "*.docx", "*.xlsx" of
+// raspisanie (subfolders listed too) whose name is a date strictly before
+// `before` is deleted from the set's folder. Returns the paths removed.
+QStringList pruneOldFiles(const QString &adr, QDate before);
+
+} // namespace raspedit
