@@ -1,0 +1,282 @@
+// Day files: the layouts byte for byte, loading by class name, the older
+// layout, damaged files, the analysis order of a load, the date pickers and
+// the removal of old files.
+#include "dayfixture.h"
+
+#include "core/cp1251.h"
+#include "schedule/dayfiles.h"
+
+#include <QTest>
+
+using namespace raspedit;
+using namespace raspedit::testing;
+using namespace Qt::StringLiterals;
+
+class TstDayFiles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void saveExampleByteForByte();
+    void saveFailureKeepsOldFileAndSaysSo();
+    void loadMatchesClassesByName();
+    void loadSkipsSurplusRowsAndColumns();
+    void readerForgetsPreviousFile();
+    void oldLayoutConvertedThenLoaded();
+    void damagedFile_data();
+    void damagedFile();
+    void loadRunsAnalysesInOrder();
+    void noteWithoutHash();
+    void pickers();
+    void pruneOldFiles();
+};
+
+static QByteArray lines(const QStringList &l)
+{
+    QByteArray out;
+    for (const QString &s : l)
+        out += cp1251::encode(s) + "\r\n";
+    return out;
+}
+
+void TstDayFiles::saveExampleByteForByte()
+{
+    DayFixture f;
+    QVERIFY(f.open({u"5а"_s, u"5б"_s, u"6а"_s}, 2));
+    f.table.cell(1, 1).ur = u"Математика"_s;
+    f.table.cell(2, 3).ur = u"Физика"_s;
+    f.table.cell(1, 1).kab = u"12"_s;
+    f.table.cell(2, 2).ur = u" "_s; // a single space is saved as an empty field
+    f.table.sMemo1 = {u"Дежурный"_s, u"Экскурсия"_s};
+    ScriptedPrompt p;
+    QVERIFY(RaspSave(f.st(), f.table, p, u"r_data/02.03.2026.ini"_s, u"Расписание на понедельник успешно сохранено"_s));
+    QCOMPARE(f.read(u"r_data/02.03.2026.ini"_s), readData(u"save_example.ini"_s));
+    QCOMPARE(f.table.cell(2, 2).ur, QString());
+    QCOMPARE(p.messages, QStringList{u"Расписание на понедельник успешно сохранено"_s});
+}
+
+void TstDayFiles::saveFailureKeepsOldFileAndSaysSo()
+{
+    DayFixture f;
+    QVERIFY(f.open({u"5а"_s}, 6));
+    ScriptedPrompt p;
+    // The target is a folder: the save cannot replace it.
+    QVERIFY(QDir(f.dir.path()).mkpath(u"r_data/x.ini"_s));
+    QVERIFY(!RaspSave(f.st(), f.table, p, u"r_data/x.ini"_s, u"ok"_s));
+    QCOMPARE(p.messages.size(), 1);
+    QVERIFY(p.messages[0] != u"ok"_s);
+    QVERIFY(p.messages[0].startsWith(u"Не удалось записать файл"_s));
+}
+
+void TstDayFiles::loadMatchesClassesByName()
+{
+    DayFixture f;
+    QVERIFY(f.open({u"5а"_s, u"5б"_s, u"6а"_s}, 2));
+    f.write(u"r_data/a.ini"_s, readData(u"save_example.ini"_s));
+    QVERIFY(f.deleteClass(u"5б"_s));
+    QVERIFY(f.addClass(u"7а"_s));
+    KlassCreate(f.st(), f.table);
+    QCOMPARE(f.table.cols(), 3);
+    RecordingAnalysis an;
+    ScriptedPrompt p;
+    QVERIFY(RaspLoad(f.st(), f.db(), f.table, an, p, u"r_data/a.ini"_s));
+    QCOMPARE(f.table.cell(1, 1).ur, u"Математика"_s);
+    QCOMPARE(f.table.cell(1, 1).kab, u"12"_s);
+    QCOMPARE(f.table.cell(2, 2).ur, u"Физика"_s); // 6а is column 2 now
+    for (int r = 1; r <= 2; ++r)
+        QCOMPARE(f.table.cell(r, 3).ur, QString()); // 7а is not in the file
+    QCOMPARE(f.table.sMemo1, (QStringList{u"Дежурный"_s, u"Экскурсия"_s}));
+    QVERIFY(p.messages.isEmpty());
+}
+
+void TstDayFiles::loadSkipsSurplusRowsAndColumns()
+{
+    DayFixture f;
+    QVERIFY(f.open({u"1"_s, u"2"_s}, 6));
+    // 8 rows x 3 columns in the file: rows 7-8 and column 3 are not read.
+    QStringList l{u"ver.2.0"_s, u"8#3#"_s, u"1#2#3#"_s};
+    for (int r = 1; r <= 8; ++r)
+        l << u"L%1a#L%1b#L%1c#"_s.arg(r);
+    for (int r = 1; r <= 8; ++r)
+        l << u"K%1a#K%1b#K%1c#"_s.arg(r);
+    l << u"заметка#"_s;
+    f.write(u"r_data/b.ini"_s, lines(l));
+    RecordingAnalysis an;
+    ScriptedPrompt p;
+    QVERIFY(RaspLoad(f.st(), f.db(), f.table, an, p, u"r_data/b.ini"_s));
+    for (int r = 1; r <= 6; ++r) {
+        QCOMPARE(f.table.cell(r, 1).ur, u"L%1a"_s.arg(r));
+        QCOMPARE(f.table.cell(r, 2).ur, u"L%1b"_s.arg(r));
+        QCOMPARE(f.table.cell(r, 2).kab, u"K%1b"_s.arg(r));
+    }
+    QCOMPARE(f.table.sMemo1, QStringList{u"заметка"_s});
+}
+
+void TstDayFiles::readerForgetsPreviousFile()
+{
+    DayFixture f;
+    QVERIFY(f.open({u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}, 2));
+    f.write(u"r_data/five.ini"_s,
+            lines({u"ver.2.0"_s, u"2#5#"_s, u"1#2#3#4#5#"_s, u"a#b#c#d#e#"_s, u"f#g#h#i#j#"_s, u"#####"_s,
+                   u"#####"_s, u""_s}));
+    f.write(u"r_data/two.ini"_s,
+            lines({u"ver.2.0"_s, u"2#2#"_s, u"1#2#"_s, u"x#y#"_s, u"z#w#"_s, u"##"_s, u"##"_s, u""_s}));
+    QString err;
+    QVERIFY(ZapolnitMasRasp(f.st(), u"r_data/five.ini"_s, 1, &err));
+    QVERIFY(ZapolnitMasRasp(f.st(), u"r_data/two.ini"_s, 1, &err));
+    QCOMPARE(f.st().masNewRasp[1][1], u"x"_s);
+    for (int c = 3; c <= 5; ++c) {
+        QCOMPARE(f.st().masNewRasp[0][c], QString());
+        QCOMPARE(f.st().masNewRasp[1][c], QString());
+    }
+}
+
+void TstDayFiles::oldLayoutConvertedThenLoaded()
+{
+    DayFixture f;
+    QVERIFY(f.open({u"5а"_s, u"5б"_s}, 2));
+    f.write(u"r_data/old.ini"_s, readData(u"old_layout.ini"_s));
+    RecordingAnalysis an;
+    ScriptedPrompt p;
+    QVERIFY(RaspLoad(f.st(), f.db(), f.table, an, p, u"r_data/old.ini"_s));
+    QCOMPARE(f.read(u"r_data/old.ini"_s), readData(u"old_layout_converted.ini"_s));
+    QCOMPARE(f.table.cell(1, 1).ur, u"Алгебра"_s);
+    QCOMPARE(f.table.cell(1, 2).ur, u"Химия"_s);
+    QCOMPARE(f.table.cell(2, 1).ur, u"Физика"_s);
+    QCOMPARE(f.table.cell(2, 2).ur, QString());
+    QCOMPARE(f.table.cell(1, 1).kab, u"12"_s);
+    QCOMPARE(f.table.cell(1, 2).kab, u"14"_s);
+    QCOMPARE(f.table.cell(2, 2).kab, u"7"_s);
+    QCOMPARE(f.table.sMemo1, QStringList{u"Заметка"_s});
+    // A second load reads it as a current-layout file, unchanged.
+    QVERIFY(RaspLoad(f.st(), f.db(), f.table, an, p, u"r_data/old.ini"_s));
+    QCOMPARE(f.read(u"r_data/old.ini"_s), readData(u"old_layout_converted.ini"_s));
+}
+
+void TstDayFiles::damagedFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("loads");     // RaspLoad succeeds (with whatever it could read)
+    QTest::addColumn<bool>("untouched"); // the file keeps its bytes
+    QTest::addColumn<QString>("cell11"); // lesson [1][1] afterwards
+
+    const QByteArray good = readData(u"save_example.ini"_s);
+    QTest::newRow("bad second line") << QByteArray("ver.2.0\r\nabc#3#\r\n5\xE0#\r\n") << false << true << QString();
+    QTest::newRow("second line without second count") << QByteArray("ver.2.0\r\n2#\r\n") << false << true << QString();
+    QTest::newRow("negative count") << QByteArray("ver.2.0\r\n-2#3#\r\n") << false << true << QString();
+    QTest::newRow("count beyond int") << QByteArray("ver.2.0\r\n99999999999#3#\r\n") << false << true << QString();
+    QTest::newRow("missing lines") << QByteArray("ver.2.0\r\n2#3#\r\n5\xE0#5\xE1#6\xE0#\r\nX##\r\n") << true << true
+                                   << u"X"_s;
+    QTest::newRow("huge row count, few lines")
+        << QByteArray("ver.2.0\r\n2000000000#3#\r\n5\xE0#\r\nY#\r\n") << true << true << u"Y"_s;
+    QTest::newRow("cut in the middle") << good.left(good.size() / 2) << true << true << u"Математика"_s;
+    QTest::newRow("fields without #") << QByteArray("ver.2.0\r\n2#3#\r\n5\xE0\r\nZ\r\n") << true << true << QString();
+    QTest::newRow("LF only") << QByteArray(good).replace("\r\n", "\n") << true << true << u"Математика"_s;
+    QByteArray noise(4096, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 256);
+    QTest::newRow("binary noise") << noise << false << true << QString();
+    QTest::newRow("empty file") << QByteArray() << false << true << QString();
+}
+
+void TstDayFiles::damagedFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, loads);
+    QFETCH(bool, untouched);
+    QFETCH(QString, cell11);
+    DayFixture f;
+    QVERIFY(f.open({u"5а"_s, u"5б"_s, u"6а"_s}, 2));
+    f.table.cell(1, 1).ur = u"прежнее"_s; // whatever was on screen is cleared
+    f.write(u"r_data/d.ini"_s, bytes);
+    RecordingAnalysis an;
+    ScriptedPrompt p;
+    QCOMPARE(RaspLoad(f.st(), f.db(), f.table, an, p, u"r_data/d.ini"_s), loads);
+    QCOMPARE(f.table.cell(1, 1).ur, cell11);
+    if (!loads) {
+        QCOMPARE(p.messages.size(), 1);
+        QVERIFY(!p.messages[0].isEmpty());
+    }
+    if (untouched)
+        QCOMPARE(f.read(u"r_data/d.ini"_s), bytes);
+}
+
+void TstDayFiles::loadRunsAnalysesInOrder()
+{
+    DayFixture f;
+    QVERIFY(f.open({u"5а"_s, u"5б"_s, u"6а"_s}, 2));
+    f.write(u"r_data/a.ini"_s, readData(u"save_example.ini"_s));
+    f.table.CheckBox4 = true;
+    f.st().chek_pderm = 0;
+    RecordingAnalysis an;
+    ScriptedPrompt p;
+    QVERIFY(RaspLoad(f.st(), f.db(), f.table, an, p, u"r_data/a.ini"_s));
+    const QStringList expected{u"VtorayaSmenaBlok(1)"_s, // RaspClear
+                               u"PoiskUchit(,1)"_s,      u"KabPoisk(1,0,)"_s,
+                               u"sCheckListBox1Checked"_s, u"CheckList(0,1,-1,2)"_s,
+                               u"NetUchit"_s,            u"VtorayaSmenaBlok(1)"_s,
+                               u"Okna(1,-1)"_s};
+    QCOMPARE(an.calls, expected);
+    QCOMPARE(f.st().chek_pderm, 1);
+    QCOMPARE(f.table.CBox12, 2); // MaxUrVsego ran: row 2 holds Физика
+}
+
+void TstDayFiles::noteWithoutHash()
+{
+    DayFixture f;
+    QVERIFY(f.open({u"5а"_s}, 1));
+    f.write(u"r_data/n.ini"_s, lines({u"ver.2.0"_s, u"1#1#"_s, u"5а#"_s, u"М#"_s, u"1#"_s, u"a#b#tail"_s}));
+    RecordingAnalysis an;
+    ScriptedPrompt p;
+    QVERIFY(RaspLoad(f.st(), f.db(), f.table, an, p, u"r_data/n.ini"_s));
+    QCOMPARE(f.table.sMemo1, (QStringList{u"a"_s, u"b"_s})); // text after the last "#" is dropped
+    f.write(u"r_data/n.ini"_s, lines({u"ver.2.0"_s, u"1#1#"_s, u"5а#"_s, u"М#"_s, u"1#"_s, u"целиком"_s}));
+    QVERIFY(RaspLoad(f.st(), f.db(), f.table, an, p, u"r_data/n.ini"_s));
+    QCOMPARE(f.table.sMemo1, QStringList{u"целиком"_s});
+}
+
+void TstDayFiles::pickers()
+{
+    DayFixture f;
+    QVERIFY(f.open({u"5а"_s, u"5б"_s, u"6а"_s}, 2));
+    f.write(u"r_data/09.12.2026.ini"_s, readData(u"save_example.ini"_s));
+    RecordingAnalysis an;
+    f.table.cell(2, 2).ur = u"своё"_s;
+
+    ScriptedPrompt no(u"Нет"_s);
+    QCOMPARE(openOtherDate(f.st(), f.db(), f.table, an, no, QDate(2026, 12, 9)), PickerResult::Cancelled);
+    QCOMPARE(f.table.cell(2, 2).ur, u"своё"_s);
+    QCOMPARE(no.questions, QStringList{u"Все несохраненные изменения будут удалены.\r\nПродолжить?"_s});
+    QVERIFY(an.calls.isEmpty());
+
+    ScriptedPrompt yes;
+    QCOMPARE(openOtherDate(f.st(), f.db(), f.table, an, yes, QDate(2026, 12, 9)), PickerResult::Loaded);
+    QCOMPARE(f.table.cell(1, 1).ur, u"Математика"_s);
+    QCOMPARE(f.table.focus, (DayFocus{DayFocus::Lesson, 1, 1}));
+
+    QCOMPARE(openOtherDate(f.st(), f.db(), f.table, an, yes, QDate(2026, 12, 10)), PickerResult::Missing);
+    QCOMPARE(f.table.cell(1, 1).ur, QString());
+    QCOMPARE(yes.messages.last(), u"А расписания на 10.12.2026 не существует"_s);
+}
+
+void TstDayFiles::pruneOldFiles()
+{
+    DayFixture f;
+    QVERIFY(f.open({u"5а"_s}, 6));
+    QDir d(f.dir.path());
+    QVERIFY(d.mkpath(u"raspisanie"_s));
+    for (const QString &n : {u"r_data/31.08.2025.ini"_s, u"r_data/01.09.2025.ini"_s, u"r_data/копия.ini"_s,
+                             u"raspisanie/31.08.2025.docx"_s, u"raspisanie/31.08.2025.xlsx"_s,
+                             u"raspisanie/02.09.2025.docx"_s, u"r_data/31.08.2025.txt"_s})
+        f.write(n, "x");
+    const QStringList removed = raspedit::pruneOldFiles(f.dir.path(), QDate(2025, 9, 1));
+    QCOMPARE(removed.size(), 3);
+    QVERIFY(!QFile::exists(f.path(u"r_data/31.08.2025.ini"_s)));
+    QVERIFY(!QFile::exists(f.path(u"raspisanie/31.08.2025.docx"_s)));
+    QVERIFY(!QFile::exists(f.path(u"raspisanie/31.08.2025.xlsx"_s)));
+    for (const QString &n : {u"r_data/01.09.2025.ini"_s, u"r_data/копия.ini"_s, u"raspisanie/02.09.2025.docx"_s,
+                             u"r_data/31.08.2025.txt"_s})
+        QVERIFY2(QFile::exists(f.path(n)), qPrintable(n));
+}
+
+QTEST_GUILESS_MAIN(TstDayFiles)
+#include "tst_dayfiles.moc"
