@@ -85,6 +85,8 @@ public:
 
     QStringList sMemo1;   // the day's note, one entry per line
     QString sLabel7;      // teacher shown in the header label (the hint of the focused cell)
+    QStringList Memo1;    // the list of lessons without a teacher (empty when none)
+    int RamkaRow = 0, RamkaCol = 0; // cell framed by the selection frame Ramka (0: none)
     DayFocus focus;       // focused box (a lesson box hint parses as "row;col", a room box's does not)
     // Highlight mode, the radio group "Regim": which button is checked.
     enum class Regim { sRadioButton2, /* "совпадения" */ sRadioButton3, /* "не выделять цветом" */
