@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 namespace raspedit::testing {
@@ -20,11 +21,18 @@ class RecordingAnalysis : public DayAnalysis
 {
 public:
     QStringList calls;
-    // Room in use in a row: a plain equality stand-in, enough for the tests
-    // that only need to see the call.
-    void PoiskUchit(const QString &u, int reg) override { calls << QStringLiteral("PoiskUchit(%1,%2)").arg(u).arg(reg); }
+    std::function<void()> onPoisk;                       // run by PoiskUchit
+    std::function<int(int, const QString &)> roomInUse;  // answers KabPoisk mode 2
+    void PoiskUchit(const QString &u, int reg) override
+    {
+        calls << QStringLiteral("PoiskUchit(%1,%2)").arg(u).arg(reg);
+        if (onPoisk)
+            onPoisk();
+    }
     int KabPoisk(int ind, int strok, const QString &k) override
     {
+        if (ind == 2)
+            return roomInUse ? roomInUse(strok, k) : 0;
         calls << QStringLiteral("KabPoisk(%1,%2,%3)").arg(ind).arg(strok).arg(k);
         return 0;
     }
