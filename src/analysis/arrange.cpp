@@ -1,0 +1,652 @@
+// Auto-arrangement. The hot loop (find a coincidence, search free rows,
+// repair the class blocks, check the day) runs many thousand times a pass,
+// so teacher hints are interned once per run: a cell carries the id of its
+// hint, each id knows the ids of its one or two names, and the substring test
+// between two hints is answered once and cached. Moves work in place on the
+// itog fields of sost_rasp; only the public copy-returning functions copy.
+#include "arrange.h"
+
+#include "core/helpers.h"
+#include "teachers.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace raspedit {
+
+namespace {
+
+// Distinct teacher hints of a run. Id 0 is the empty hint.
+class HintIndex
+{
+public:
+    HintIndex() { intern(QString()); }
+
+    int intern(const QString &h)
+    {
+        const auto it = m_ids.constFind(h);
+        if (it != m_ids.cend())
+            return it.value();
+        const int id = int(m_hints.size());
+        m_ids.insert(h, id);
+        m_hints.push_back(h);
+        const UchPara p = splitTeachers(m_hints.back());
+        m_parts.push_back({p.first.toString(), p.second.toString()});
+        m_names.push_back({nameId(p.first), nameId(p.second)});
+        m_sub.clear();
+        return id;
+    }
+
+    int size() const { return int(m_hints.size()); }
+    int nameCount() const { return int(m_nameIds.size()); }
+    const std::array<int, 2> &names(int id) const { return m_names[size_t(id)]; }
+
+    // Any non-empty name of a equals any non-empty name of b.
+    bool shares(int a, int b) const
+    {
+        const auto &x = m_names[size_t(a)];
+        const auto &y = m_names[size_t(b)];
+        return (x[0] >= 0 && (x[0] == y[0] || x[0] == y[1])) || (x[1] >= 0 && (x[1] == y[0] || x[1] == y[1]));
+    }
+
+    // The first or the second teacher of a (when not empty) occurs inside hint b.
+    bool sub(int a, int b)
+    {
+        const size_t n = m_hints.size();
+        if (m_sub.size() != n * n)
+            m_sub.assign(n * n, -1);
+        signed char &v = m_sub[size_t(a) * n + size_t(b)];
+        if (v < 0) {
+            const auto &p = m_parts[size_t(a)];
+            const QString &h = m_hints[size_t(b)];
+            v = ((!p[0].isEmpty() && h.contains(p[0])) || (!p[1].isEmpty() && h.contains(p[1]))) ? 1 : 0;
+        }
+        return v != 0;
+    }
+
+private:
+    int nameId(QStringView n)
+    {
+        if (n.isEmpty())
+            return -1;
+        const QString s = n.toString();
+        const auto it = m_nameIds.constFind(s);
+        if (it != m_nameIds.cend())
+            return it.value();
+        const int id = int(m_nameIds.size());
+        m_nameIds.insert(s, id);
+        return id;
+    }
+
+    QHash<QString, int> m_ids;
+    QHash<QString, int> m_nameIds;
+    std::vector<QString> m_hints;
+    std::vector<std::array<QString, 2>> m_parts;
+    std::vector<std::array<int, 2>> m_names;
+    std::vector<signed char> m_sub; // -1 unknown, 0, 1
+};
+
+// The itog fields of one TPodbor with the hint id of every cell.
+class Work
+{
+public:
+    Work(const ArrangeFrame &f, TPodbor &p, HintIndex &hx, const QString &pust)
+        : f(f), p(p), hx(hx), m_pust(pust), m_pustId(hx.intern(pust))
+    {
+        reload();
+    }
+
+    // Hint ids from the itog fields (after they were replaced as a whole).
+    void reload()
+    {
+        m_hid.resize(p.itog_uch.rows(), p.itog_uch.cols());
+        for (int r = 1; r <= f.rows(); ++r)
+            for (int c = 1; c <= f.cols(); ++c)
+                m_hid(r, c) = hx.intern(p.itog_uch(r, c));
+        m_stamp.assign(size_t(hx.nameCount()), 0);
+    }
+
+    int hid(int r, int c) const { return m_hid(r, c); }
+    bool empty(int r, int c) const { return p.itog_ur(r, c).isEmpty(); }
+    bool locked(int r, int c) const { return p.itog_styl(r, c) == kStylLocked; }
+
+    // Cell `from` goes to `to` of column c; `from` is left empty.
+    void move(int from, int to, int c)
+    {
+        p.itog_ur(to, c) = std::move(p.itog_ur(from, c));
+        p.itog_kab(to, c) = std::move(p.itog_kab(from, c));
+        p.itog_uch(to, c) = std::move(p.itog_uch(from, c));
+        p.itog_styl(to, c) = p.itog_styl(from, c);
+        m_hid(to, c) = m_hid(from, c);
+        p.itog_ur(from, c).clear();
+        p.itog_kab(from, c).clear();
+        p.itog_uch(from, c) = m_pust;
+        p.itog_styl(from, c) = kStylOrdinary;
+        m_hid(from, c) = m_pustId;
+    }
+
+    // Rows a and b of column c exchange lesson, room and teacher (not style).
+    void swapRows(int a, int b, int c)
+    {
+        if (a == b)
+            return;
+        std::swap(p.itog_ur(a, c), p.itog_ur(b, c));
+        std::swap(p.itog_kab(a, c), p.itog_kab(b, c));
+        std::swap(p.itog_uch(a, c), p.itog_uch(b, c));
+        std::swap(m_hid(a, c), m_hid(b, c));
+    }
+
+    int sootv()
+    {
+        if (m_stamp.size() != size_t(hx.nameCount()))
+            m_stamp.assign(size_t(hx.nameCount()), 0);
+        ++m_epoch;
+        const int L = std::min(f.L(), f.rows());
+        for (int r = 1; r <= L; ++r, ++m_epoch) {
+            for (int c = 1; c <= f.cols(); ++c) {
+                const auto &n = hx.names(m_hid(r, c));
+                if ((n[0] >= 0 && m_stamp[size_t(n[0])] == m_epoch) || (n[1] >= 0 && m_stamp[size_t(n[1])] == m_epoch))
+                    return 0;
+                if (n[0] >= 0)
+                    m_stamp[size_t(n[0])] = m_epoch;
+                if (n[1] >= 0)
+                    m_stamp[size_t(n[1])] = m_epoch;
+            }
+        }
+        return 1;
+    }
+
+    bool sootvKlassa(int n) const
+    {
+        return SootvKlassa(f, n, p.itog_ur, p.itog_styl);
+    }
+
+    void klassUp(int jj)
+    {
+        const ShiftBounds b = f.bounds(jj);
+        // Repeating the sweep (end - start + 1) times settles after the first
+        // sweep that changes nothing.
+        for (int rep = b.start; rep <= b.end; ++rep) {
+            bool changed = false;
+            for (int i = b.start; i <= b.end; ++i) {
+                if (!empty(i, jj) || locked(i, jj))
+                    continue;
+                for (int k = i; k <= b.end; ++k)
+                    if (!empty(k, jj) && !locked(k, jj)) {
+                        move(k, i, jj);
+                        changed = true;
+                        break;
+                    }
+            }
+            if (!changed)
+                break;
+        }
+    }
+
+    void klassDown(int jj)
+    {
+        const ShiftBounds b = f.bounds(jj);
+        for (int rep = b.start; rep <= b.end; ++rep) {
+            bool changed = false;
+            for (int i = b.end; i >= b.start; --i) {
+                if (!empty(i, jj) || locked(i, jj))
+                    continue;
+                for (int k = i; k >= b.start; --k)
+                    if (!empty(k, jj) && !locked(k, jj)) {
+                        move(k, i, jj);
+                        changed = true;
+                        break;
+                    }
+            }
+            if (!changed)
+                break;
+        }
+        // The block then starts right after the allowance; never above the
+        // class's own shift, so a second-shift lesson cannot reach the first
+        // shift's rows even where they are not locked.
+        const int from = std::max(b.allowance + 1, b.start);
+        for (int rep = b.start; rep <= b.end; ++rep) {
+            bool changed = false;
+            for (int i = from; i <= b.end; ++i) {
+                if (!empty(i, jj) || locked(i, jj))
+                    continue;
+                for (int k = i; k <= b.end; ++k)
+                    if (!empty(k, jj) && !locked(k, jj)) {
+                        move(k, i, jj);
+                        changed = true;
+                        break;
+                    }
+            }
+            if (!changed)
+                break;
+        }
+    }
+
+    void raspUp()
+    {
+        for (int n = 1; n <= f.cols(); ++n)
+            if (!sootvKlassa(n))
+                klassUp(n);
+    }
+
+    QString svobodUr(const ProgramState &st, int jj, int uchId, QRandomGenerator &rng) const
+    {
+        const ShiftBounds b = f.bounds(jj);
+        std::array<char, kMaxUrLimit + 1> mark{};
+        int busy = 0;
+        for (int pos = b.start; pos <= b.end; ++pos) {
+            mark[size_t(pos)] = '0';
+            for (int c = 1; c <= f.cols(); ++c)
+                if (hx.shares(uchId, m_hid(pos, c))) {
+                    mark[size_t(pos)] = '1';
+                    ++busy;
+                }
+        }
+        for (int pos = b.start; pos <= b.end; ++pos)
+            if (locked(pos, jj))
+                mark[size_t(pos)] = '2';
+        QString s;
+        const auto &ob = OboznachUr();
+        for (int pos = b.start; pos <= b.end; ++pos)
+            if (mark[size_t(pos)] == '0')
+                s += ob[size_t(pos)];
+        const auto &pv = st.povtor_svobodur;
+        if ((pv[1] == pv[2] && pv[2] == pv[3]) || s.isEmpty()) {
+            if (busy > 0) {
+                const int n = int(rng.bounded(busy)) + 1;
+                int count = 0;
+                for (int pos = b.start; pos <= b.end; ++pos)
+                    if (mark[size_t(pos)] == '1' && ++count == n) {
+                        s = ob[size_t(pos)];
+                        break;
+                    }
+            }
+        }
+        return s;
+    }
+
+    // Step 3 of an iteration: the first coincidence in the direction's scan
+    // order. Sets f (row) and e (column of the lesson to move).
+    bool findConflict(int d, int pick, int &fr, int &e)
+    {
+        const int L = std::min(f.L(), f.rows());
+        const int K = f.cols();
+        const int rowStep = (d == 1 || d == 3) ? 1 : -1;
+        const int colStep = (d == 1 || d == 4) ? 1 : -1;
+        const int row0 = rowStep > 0 ? 1 : L;
+        const int col0 = colStep > 0 ? 1 : K;
+        for (int i = row0; i >= 1 && i <= L; i += rowStep)
+            for (int j = col0; j >= 1 && j <= K; j += colStep) {
+                const int h = m_hid(i, j);
+                if (h == 0 || locked(i, j))
+                    continue;
+                for (int j2 = j + 1; j2 <= K; ++j2)
+                    if (hx.sub(h, m_hid(i, j2))) {
+                        fr = i;
+                        e = (locked(i, j2) || pick == 2) ? j : j2;
+                        return true;
+                    }
+            }
+        return false;
+    }
+
+    const ArrangeFrame &f;
+    TPodbor &p;
+    HintIndex &hx;
+
+private:
+    QString m_pust;
+    int m_pustId = 0;
+    CellGrid<int> m_hid;
+    std::vector<int> m_stamp;
+    int m_epoch = 0;
+};
+
+// The grids of p's itog fields cover the frame.
+bool covers(const ArrangeFrame &f, const TPodbor &p)
+{
+    return p.itog_ur.rows() >= f.rows() && p.itog_ur.cols() >= f.cols() && p.itog_kab.rows() >= f.rows() &&
+           p.itog_kab.cols() >= f.cols() && p.itog_uch.rows() >= f.rows() && p.itog_uch.cols() >= f.cols() &&
+           p.itog_styl.rows() >= f.rows() && p.itog_styl.cols() >= f.cols();
+}
+
+// Repair after a move: up to three rounds over the invalid classes. True
+// when a class is still invalid in the third round.
+bool repair(Work &w, QRandomGenerator &rng)
+{
+    for (int round = 1; round <= 3; ++round) {
+        bool any = false;
+        for (int n = 1; n <= w.f.cols(); ++n) {
+            if (w.sootvKlassa(n))
+                continue;
+            if (round == 3)
+                return true;
+            any = true;
+            switch (rng.bounded(3)) {
+            case 0: w.klassUp(n); break;
+            case 1: w.klassDown(n); break;
+            default: w.raspUp(); break;
+            }
+        }
+        if (!any)
+            return false;
+    }
+    return false;
+}
+
+bool anyInvalid(const Work &w)
+{
+    for (int n = 1; n <= w.f.cols(); ++n)
+        if (!w.sootvKlassa(n))
+            return true;
+    return false;
+}
+
+} // namespace
+
+ArrangeLimits defaultLimits(const ProgramState &st, const DayTable &t)
+{
+    ArrangeLimits lim;
+    const int maxUr = std::clamp(std::min(st.max_ur, t.rows()), 0, kMaxUrLimit);
+    lim.CBox12 = maxUr;
+    lim.CBox22 = maxUr;
+    const MaxUrResult m = MaxUrVsego(st, t);
+    lim.CBox12 = std::clamp(m.r1, 0, maxUr);
+    if (m.secondShift)
+        lim.CBox22 = std::clamp(m.r2, 0, maxUr);
+    return lim;
+}
+
+ArrangeFrame::ArrangeFrame(const ProgramState &st, const ArrangeLimits &lim, int rows, int cols)
+    : m_rows(std::clamp(rows, 0, kMaxUrLimit)), m_cols(std::max(cols, 0)), m_lim(lim)
+{
+    m_second = st.settings.CheckBox3 && st.vt_sm_x > 0 && st.vt_sm_y > 0;
+    m_vtx = st.vt_sm_x;
+    m_vty = st.vt_sm_y;
+    m_L = m_second ? lim.CBox22 + m_vty : lim.CBox12;
+    m_L = std::clamp(m_L, 0, m_rows);
+}
+
+ShiftBounds ArrangeFrame::bounds(int col) const
+{
+    ShiftBounds b;
+    if (isSecondShiftClass(col)) {
+        b.start = m_vty + 1;
+        b.end = m_lim.CBox22 + m_vty;
+        b.allowance = m_lim.CBox21;
+        b.offset = m_vty;
+    } else {
+        b.end = m_lim.CBox12;
+        b.allowance = m_lim.CBox11;
+    }
+    b.end = std::min(b.end, m_rows);
+    return b;
+}
+
+int Sootv(const ArrangeFrame &f, const CellGrid<QString> &uch)
+{
+    if (uch.rows() < f.rows() || uch.cols() < f.cols())
+        return 1;
+    TPodbor p;
+    p.itog_uch = uch;
+    p.itog_ur.resize(uch.rows(), uch.cols());
+    p.itog_kab.resize(uch.rows(), uch.cols());
+    p.itog_styl.resize(uch.rows(), uch.cols());
+    HintIndex hx;
+    Work w(f, p, hx, QString());
+    return w.sootv();
+}
+
+bool SootvKlassa(const ArrangeFrame &f, int nom, const CellGrid<QString> &ur, const CellGrid<TFontStyles> &styl)
+{
+    if (nom < 1 || nom > f.cols() || ur.cols() < f.cols() || styl.cols() < f.cols())
+        return true;
+    const ShiftBounds b = f.bounds(nom);
+    const int end = std::min({b.end, ur.rows(), styl.rows()});
+    int e = 0;
+    for (int r = b.start; r <= end; ++r)
+        if (!ur(r, nom).isEmpty()) {
+            e = r;
+            break;
+        }
+    if (e == 0)
+        return true;
+    int g = e - b.start;
+    for (int r = b.start; r < e; ++r)
+        if (styl(r, nom) != kStylLocked) {
+            g = 0;
+            break;
+        }
+    if (e - 1 > b.allowance + b.offset + g)
+        return false;
+    int last = e;
+    for (int r = end; r >= e; --r)
+        if (!ur(r, nom).isEmpty()) {
+            last = r;
+            break;
+        }
+    for (int r = e; r <= last; ++r)
+        if (ur(r, nom).isEmpty())
+            return false;
+    return true;
+}
+
+QString SvobodUr(const ProgramState &st, const ArrangeFrame &f, const TPodbor &rasp, int jj, const QString &uch,
+                 QRandomGenerator &rng)
+{
+    if (jj < 1 || jj > f.cols() || !covers(f, rasp))
+        return QString();
+    TPodbor p = rasp;
+    HintIndex hx;
+    const int uchId = hx.intern(uch);
+    Work w(f, p, hx, QString());
+    return w.svobodUr(st, jj, uchId, rng);
+}
+
+TPodbor RaspKlassUp(const ArrangeFrame &f, const TPodbor &rasp, const QString &pust, int jj)
+{
+    TPodbor p = rasp;
+    if (jj < 1 || jj > f.cols() || !covers(f, p))
+        return p;
+    HintIndex hx;
+    Work w(f, p, hx, pust);
+    w.klassUp(jj);
+    return p;
+}
+
+TPodbor RaspKlassDown(const ArrangeFrame &f, const TPodbor &rasp, const QString &pust, int jj)
+{
+    TPodbor p = rasp;
+    if (jj < 1 || jj > f.cols() || !covers(f, p))
+        return p;
+    HintIndex hx;
+    Work w(f, p, hx, pust);
+    w.klassDown(jj);
+    return p;
+}
+
+TPodbor RaspUp(const ArrangeFrame &f, const TPodbor &rasp, const QString &pust)
+{
+    TPodbor p = rasp;
+    if (!covers(f, p))
+        return p;
+    HintIndex hx;
+    Work w(f, p, hx, pust);
+    w.raspUp();
+    return p;
+}
+
+ArrangeResult AutoArrange::Circle1Click(const ArrangeOptions &opt, ArrangeObserver *observer)
+{
+    ArrangeResult res;
+    if (m_running)
+        return res;
+    const int rows = std::clamp(std::min(m_st.max_ur, m_t.rows()), 0, kMaxUrLimit);
+    const int cols = std::max(std::min(m_st.klassvis, m_t.cols()), 0);
+    bool any = false;
+    for (int r = 1; r <= rows && !any; ++r)
+        for (int c = 1; c <= cols; ++c)
+            if (!m_t.cell(r, c).ur.isEmpty()) {
+                any = true;
+                break;
+            }
+    if (!any) {
+        m_prompt.Rct_SoobPokaz(QStringLiteral("Заполните расписание"), 0);
+        return res;
+    }
+    if (!Prompt::yes(m_prompt.Dial(QStringLiteral("Несохраненные данные будут удалены.\r\nПродолжить?"))))
+        return res;
+
+    // Preparation.
+    m_running = true;
+    res.ran = true;
+    m_analysis.Okna(0, -1);
+    m_t.ListBox1Visible = false;
+    m_t.ListBox4Visible = false;
+    QRandomGenerator rng(opt.seed ? *opt.seed
+                                  : quint32(QDateTime::currentMSecsSinceEpoch()) ^ quint32(quintptr(this)));
+    Circle1 = false;
+    Circle2 = true;
+    Circle3 = false;
+    m_st.RecExit = 0;
+    m_t.regim = DayTable::Regim::sRadioButton2;
+    for (int i = 1; i <= 3; ++i)
+        m_st.povtor_svobodur[size_t(i)].clear();
+    int k = 1;
+    m_st.max_prohod = std::clamp(m_st.max_prohod, 1, kMaxProhod);
+    const int passes = m_st.max_prohod;
+    if (m_st.var_rasp.size() != passes + 1)
+        m_st.var_rasp.resize(passes + 1);
+    toItog(m_t, m_st.var_rasp[0]);
+    for (int p = 1; p <= passes; ++p)
+        m_st.var_rasp[p].sum = -1;
+    ProgressBar2 = 0;
+    ProgressBar2Max = passes + 1;
+    Label25.clear();
+    Rct_PrBar2 = passes > 1;
+    const ArrangeFrame frame(m_st, opt.limits, rows, cols);
+
+    TPodbor &sost = m_st.sost_rasp;
+    HintIndex hx;
+    for (int p = 1; p <= passes; ++p) {
+        ++ProgressBar2;
+        Label25 = QStringLiteral("Проход %1 из %2").arg(p).arg(passes);
+        QElapsedTimer timer;
+        timer.start();
+
+        toIshod(m_t, sost);
+        sost.itog_ur = sost.ishod_ur;
+        sost.itog_kab = sost.ishod_kab;
+        sost.itog_uch = sost.ishod_uch;
+        sost.itog_styl = sost.ishod_styl;
+        Work w(frame, sost, hx, QString());
+        bool bad = anyInvalid(w);
+        bool done = !bad && w.sootv() == 1;
+        PassReport rep;
+        rep.pass = p;
+        while (!done) {
+            const int d = int(rng.bounded(4)) + 1;
+            const int pick = int(rng.bounded(2)) + 1;
+            int fr = 0, e = 0;
+            if (w.findConflict(d, pick, fr, e)) {
+                const QString s = w.svobodUr(m_st, e, w.hid(fr, e), rng);
+                m_st.povtor_svobodur[size_t(k)] = s;
+                k = k == 3 ? 1 : k + 1;
+                if (!s.isEmpty()) {
+                    const int r = OpredNumUroka(QString(s.at(rng.bounded(int(s.size())))), rows);
+                    if (r > 0)
+                        w.swapRows(r, fr, e);
+                }
+            }
+            bad = repair(w, rng);
+            ++rep.iterations;
+            const bool endPass = observer && observer->iteration({p, passes, rep.iterations, sost});
+            done = (!bad && w.sootv() == 1) || m_st.RecExit == 1 || endPass;
+        }
+        rep.solved = !bad && w.sootv() == 1;
+
+        // Score the pass on the table, keep it, and put the start back.
+        fromItog(m_t, sost);
+        m_analysis.Okna(2, p);
+        toItog(m_t, m_st.var_rasp[p]);
+        fromItog(m_t, m_st.var_rasp[0]);
+        rep.sum = m_st.var_rasp[p].sum;
+        rep.nsecs = timer.nsecsElapsed();
+        res.passes.append(rep);
+        if (observer)
+            observer->pass({p, passes, rep.iterations, sost});
+        if (m_st.RecExit == 1)
+            break;
+    }
+
+    // Choice of the pass with the fewest gaps; ties keep the earlier pass.
+    int best = 0;
+    int min = 1000000;
+    for (int p = 1; p <= passes; ++p) {
+        const int s = m_st.var_rasp[p].sum;
+        if (s != -1 && s < min) {
+            best = p;
+            min = s;
+        }
+    }
+    fromItog(m_t, m_st.var_rasp[best]);
+    res.chosen = best;
+    res.stopped = m_st.RecExit != 0;
+
+    m_analysis.KabPoisk(1, 0, QString());
+    m_t.regim = DayTable::Regim::sRadioButton2;
+    // The highlighting is repainted for the arrangement now in the table.
+    m_analysis.PoiskUchit(QString(), 0);
+    Circle1 = true;
+    Circle2 = false;
+    Circle3 = true;
+    Rct_PrBar2 = false;
+    m_running = false;
+    m_prompt.Rct_SoobPokaz(res.stopped ? QStringLiteral(
+                                             "Сделайте несколько перестановок вручную и повторите автоподбор еще раз")
+                                       : QStringLiteral("Готово!"),
+                           0);
+    if (m_t.CheckBox4)
+        m_analysis.Okna(1, -1);
+    return res;
+}
+
+void AutoArrange::Circle2Click()
+{
+    m_st.RecExit = 1;
+    Circle1 = true; // a start while the old run ends is refused by running()
+    Circle2 = false;
+    m_analysis.PoiskUchit(QString(), 0);
+    m_analysis.KabPoisk(1, 0, QString());
+}
+
+void AutoArrange::Image2Click()
+{
+    Rct_PrBar2 = false;
+    m_st.RecExit = 1;
+}
+
+bool AutoArrange::Circle3Click()
+{
+    if (m_running || !Circle3 || m_st.sost_rasp.ishod_ur.rows() == 0)
+        return false;
+    if (!Prompt::yes(m_prompt.Dial(QStringLiteral("Вернуть предыдущее состояние расписания?"))))
+        return false;
+    fromIshod(m_t, m_st.sost_rasp);
+    m_analysis.PoiskUchit(QString(), 0);
+    m_analysis.KabPoisk(1, 0, QString());
+    m_analysis.CheckList(0, 1, -1, m_st.max_ur);
+    m_t.regim = DayTable::Regim::sRadioButton2;
+    Circle1 = true;
+    Circle2 = false;
+    Circle3 = false;
+    m_prompt.Rct_SoobPokaz(QStringLiteral("Готово"), 0);
+    return true;
+}
+
+} // namespace raspedit

@@ -1,0 +1,189 @@
+// Auto-arrangement ("Автоподбор") of a day schedule.
+//
+// A randomised repair search: a lesson whose teacher coincides with another
+// lesson of its row is swapped into a free row of its own class column, and
+// classes whose lessons no longer form one block are closed up again. The
+// search is run over several passes from the same starting schedule; each
+// pass is scored by the teachers' gaps (Okna mode 2) and the pass with the
+// fewest gaps is put into the table. Lessons never leave their class column;
+// locked cells never move and are never moved into.
+//
+// The engine works on the snapshots of ProgramState (sost_rasp, var_rasp),
+// sized to the rows and classes in use. It never repaints: after every
+// iteration and every pass it calls an ArrangeObserver, which may show the
+// current arrangement, process events and request a stop (RecExit := 1).
+#pragma once
+
+#include "core/prompt.h"
+#include "core/state.h"
+#include "schedule/dayanalysis.h"
+#include "schedule/daytable.h"
+
+#include <QList>
+#include <QRandomGenerator>
+#include <QString>
+
+#include <optional>
+
+namespace raspedit {
+
+// The four combo boxes of the panel: missing first lessons and the last
+// lesson row of each shift.
+struct ArrangeLimits
+{
+    int CBox11 = 0; // "отсутствие первых уроков", first shift
+    int CBox12 = 0; // "максимум уроков", first shift
+    int CBox21 = 0; // "отсутствие первых уроков", second shift
+    int CBox22 = 0; // "максимум уроков", second shift (counted from the shift's first row)
+};
+
+// CBox11 = CBox21 = 0; CBox12 and CBox22 as MaxUrVsego presets them (the last
+// row holding a lesson of each shift), max_ur where MaxUrVsego gives nothing.
+ArrangeLimits defaultLimits(const ProgramState &st, const DayTable &t);
+
+// Bounds of one class column.
+struct ShiftBounds
+{
+    int start = 1;     // first row of the class's shift
+    int end = 0;       // last row a lesson may take (clamped to the rows in use)
+    int allowance = 0; // first lessons allowed to be missing
+    int offset = 0;    // vt_sm_y for a second-shift class, else 0
+};
+
+// The extent of one arrangement: rows 1..rows(), class columns 1..cols(), the
+// shift bounds of each column and the search limit L.
+class ArrangeFrame
+{
+public:
+    ArrangeFrame(const ProgramState &st, const ArrangeLimits &lim, int rows, int cols);
+
+    int rows() const { return m_rows; }
+    int cols() const { return m_cols; }
+    // CheckBox3 ticked and vt_sm_x > 0 and vt_sm_y > 0.
+    bool secondShift() const { return m_second; }
+    bool isSecondShiftClass(int col) const { return m_second && col > m_vtx; }
+    ShiftBounds bounds(int col) const;
+    // Coincidences are looked for in rows 1..L only.
+    int L() const { return m_L; }
+
+private:
+    int m_rows = 0, m_cols = 0, m_vtx = 0, m_vty = 0, m_L = 0;
+    bool m_second = false;
+    ArrangeLimits m_lim;
+};
+
+// 1 when no two cells of one row (rows 1..L) share a teacher, else 0. Names
+// are compared exactly; a missing name never matches.
+int Sootv(const ArrangeFrame &f, const CellGrid<QString> &uch);
+
+// True when the lessons of class column nom form a valid block: the first
+// lesson starts within the allowance (locked empty rows before it extend the
+// allowance) and there is no empty row between the first and the last lesson.
+// Rows outside the column's bounds are not looked at.
+bool SootvKlassa(const ArrangeFrame &f, int nom, const CellGrid<QString> &ur, const CellGrid<TFontStyles> &styl);
+
+// Candidate rows (their designators, in row order) for the lesson of teacher
+// hint `uch` in column jj of rasp's itog fields: rows of the column's bounds
+// where no cell shares a teacher with `uch` and the cell of jj is not locked.
+// When the answer is empty or the last three answers (st.povtor_svobodur)
+// are all equal, one busy unlocked row is drawn instead (a forced move).
+// Does not store the answer in povtor_svobodur.
+QString SvobodUr(const ProgramState &st, const ArrangeFrame &f, const TPodbor &rasp, int jj, const QString &uch,
+                 QRandomGenerator &rng);
+
+// Copies of rasp with class column jj closed up from its first row, with it
+// started right after the allowance, and with every invalid class closed up.
+// Locked cells stay in place and are flowed around; a vacated cell gets the
+// teacher hint `pust`, empty subject and room, and style {bold}.
+TPodbor RaspKlassUp(const ArrangeFrame &f, const TPodbor &rasp, const QString &pust, int jj);
+TPodbor RaspKlassDown(const ArrangeFrame &f, const TPodbor &rasp, const QString &pust, int jj);
+TPodbor RaspUp(const ArrangeFrame &f, const TPodbor &rasp, const QString &pust);
+
+// What the observer sees after an iteration or a pass.
+struct ArrangeStep
+{
+    int pass = 0;          // 1..passes
+    int passes = 0;        // max_prohod of the run
+    qint64 iterations = 0; // iterations of this pass so far
+    const TPodbor &sost_rasp; // itog fields: the arrangement being worked on
+};
+
+class ArrangeObserver
+{
+public:
+    virtual ~ArrangeObserver() = default;
+    // After every iteration. The window shows sost_rasp's itog fields,
+    // repaints and processes its events here (the stop button sets RecExit).
+    // Returning true ends this pass now; it is scored like a stopped pass,
+    // but the following passes still run (a time budget per pass).
+    virtual bool iteration(const ArrangeStep &) { return false; }
+    // After every pass, once it has been scored (var_rasp[pass].sum) and the
+    // starting schedule is back in the table; the progress fields are set.
+    virtual void pass(const ArrangeStep &) {}
+};
+
+struct ArrangeOptions
+{
+    ArrangeLimits limits;
+    std::optional<quint32> seed; // none: seeded from the clock
+};
+
+struct PassReport
+{
+    int pass = 0;
+    int sum = -1;          // gaps of the pass's arrangement
+    qint64 iterations = 0;
+    qint64 nsecs = 0;      // time the pass took
+    bool solved = false;   // ended without coincidences and with valid class blocks
+};
+
+struct ArrangeResult
+{
+    bool ran = false;        // false: refused (empty schedule, answer not "Да", already running)
+    QList<PassReport> passes; // the passes that ran
+    int chosen = 0;          // index into var_rasp put into the table (0: the starting schedule)
+    bool stopped = false;    // RecExit was set during the run
+};
+
+// The panel "Автоподбор" on one table: start, stop and undo, the states of
+// its buttons and of the progress panel.
+class AutoArrange
+{
+public:
+    AutoArrange(ProgramState &st, DayTable &t, DayAnalysis &analysis, Prompt &prompt)
+        : m_st(st), m_t(t), m_analysis(analysis), m_prompt(prompt)
+    {
+    }
+
+    // Start. Refuses an empty schedule ("Заполните расписание"), asks before
+    // discarding unsaved data, then runs max_prohod passes and puts the best
+    // one into the table. Refused while a run is going on.
+    ArrangeResult Circle1Click(const ArrangeOptions &opt, ArrangeObserver *observer = nullptr);
+    // Stop: RecExit := 1; the run ends after the current iteration's pass.
+    void Circle2Click();
+    // The progress panel's close icon: hides it and stops.
+    void Image2Click();
+    // Undo: after "Да", the table gets back the schedule before the last run.
+    // False when there is nothing to undo or the answer was not "Да".
+    bool Circle3Click();
+
+    bool running() const { return m_running; }
+
+    // Enabled states of the three buttons and the progress panel.
+    bool Circle1 = true;
+    bool Circle2 = false;
+    bool Circle3 = false;
+    bool Rct_PrBar2 = false;
+    int ProgressBar2 = 0;
+    int ProgressBar2Max = 0; // max_prohod + 1
+    QString Label25;
+
+private:
+    ProgramState &m_st;
+    DayTable &m_t;
+    DayAnalysis &m_analysis;
+    Prompt &m_prompt;
+    bool m_running = false;
+};
+
+} // namespace raspedit
