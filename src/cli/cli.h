@@ -42,5 +42,8 @@ QJsonArray toJson(const QStringList &l);
 // Commands, grouped by file
 int cmdLoad(Context &, const QStringList &);
 int cmdSetting(Context &, const QStringList &);
+int cmdDay(Context &, const QStringList &);
+int cmdRef(Context &, const QStringList &);
+int cmdImportLegacy(Context &, const QStringList &);
 
 } // namespace raspedit::cli

@@ -15,6 +15,9 @@ namespace {
 const Command kCommands[] = {
     {"load", cmdLoad, "load                      reference data and settings as JSON"},
     {"setting", cmdSetting, "setting COLUMN ROW VALUE  change one setting as its control does"},
+    {"day", cmdDay, "day show|copy|prune ...   the day schedule of a date; copy to another date; remove old files"},
+    {"ref", cmdRef, "ref SUBCOMMAND ...        edit teachers, classes, load, rooms, blocked subjects"},
+    {"import-legacy", cmdImportLegacy, "import-legacy             first-start import of the old setting.ini, nagruz.ini, setka"},
 };
 
 void printHelp()
