@@ -1,0 +1,146 @@
+// raspedit-cli day ...: the day schedule of a date as the program loads it,
+// copying a day's schedule to another date, removing old day files.
+#include "cli.h"
+
+#include "analysis/dayengine.h"
+#include "core/helpers.h"
+#include "schedule/dayfiles.h"
+#include "schedule/dayjson.h"
+#include "schedule/daytable.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace raspedit::cli {
+
+namespace {
+
+// Options of "day show" that change how the loaded day is analysed.
+struct DayShowOptions
+{
+    DayTable::Regim regim = DayTable::Regim::sRadioButton2;
+    QString teacher;   // highlighted in the "выбранного учителя" mode
+    bool okna = false; // gap markers shown
+};
+
+bool parseDate(const QString &s, QDate &d)
+{
+    d = parseShortDate(s);
+    return d.isValid();
+}
+
+// Builds the table for the current classes and loads the day file of d as the
+// program does after that date is chosen. Returns an exit code; Ok when loaded.
+int loadDay(Context &ctx, DayTable &t, DayEngine &engine, QDate d)
+{
+    ProgramState &st = ctx.st();
+    KlassCreate(st, t);
+    const QString s = dayFileName(d);
+    if (!QFileInfo::exists(dayFilePath(st, s)))
+        return fail(noScheduleMessage(d));
+    const qsizetype before = ctx.prompt.messages.size();
+    if (!RaspLoad(st, ctx.db(), t, engine, ctx.prompt, s, 1))
+        return fail(ctx.prompt.messages.size() > before ? ctx.prompt.messages.last() : u"Ошибка загрузки"_s);
+    return Ok;
+}
+
+int dayShow(Context &ctx, const QStringList &args)
+{
+    QString date;
+    DayShowOptions o;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == u"--mode"_s && i + 1 < args.size()) {
+            const QString m = args[++i];
+            if (m == u"sovpadeniya"_s)
+                o.regim = DayTable::Regim::sRadioButton2;
+            else if (m == u"ne-vydelyat"_s)
+                o.regim = DayTable::Regim::sRadioButton3;
+            else if (m == u"vybrannogo"_s)
+                o.regim = DayTable::Regim::sRadioButton4;
+            else
+                return usageError(u"Неизвестный режим: %1"_s.arg(m));
+        } else if (a == u"--teacher"_s && i + 1 < args.size()) {
+            o.teacher = args[++i];
+        } else if (a == u"--okna"_s) {
+            o.okna = true;
+        } else if (!a.startsWith(u"--"_s) && date.isEmpty()) {
+            date = a;
+        } else {
+            return usageError(u"day show DATE [--mode sovpadeniya|vybrannogo|ne-vydelyat] [--teacher NAME] [--okna]"_s);
+        }
+    }
+    QDate d;
+    if (!parseDate(date, d))
+        return usageError(u"Дата должна быть в виде ДД.ММ.ГГГГ: %1"_s.arg(date));
+
+    DayTable t;
+    t.regim = o.regim;
+    t.CheckBox4 = o.okna;
+    DayEngine engine(ctx.st(), t, ctx.prompt);
+    if (const int rc = loadDay(ctx, t, engine, d); rc != Ok)
+        return rc;
+    // A chosen teacher repaints as the "выбранного учителя" mode does for that teacher.
+    if (!o.teacher.isEmpty() && o.regim == DayTable::Regim::sRadioButton4)
+        engine.PoiskUchit(o.teacher, 0);
+    printJson(dayTableJson(ctx.st(), t, d, engine.Memo1));
+    return Ok;
+}
+
+int dayCopy(Context &ctx, const QStringList &args)
+{
+    QDate from, to;
+    if (args.size() != 2 || !parseDate(args[0], from) || !parseDate(args[1], to))
+        return usageError(u"day copy FROM TO (даты в виде ДД.ММ.ГГГГ)"_s);
+    DayTable t;
+    DayEngine engine(ctx.st(), t, ctx.prompt);
+    if (const int rc = loadDay(ctx, t, engine, from); rc != Ok)
+        return rc;
+    const QString soob = u"Расписание на "_s + day2(to) + u" успешно сохранено"_s;
+    if (!RaspSave(ctx.st(), t, ctx.prompt, dayFileName(to), soob))
+        return fail(ctx.prompt.messages.last());
+    printJson(QJsonObject{{u"from"_s, shortDate(from)}, {u"to"_s, shortDate(to)}, {u"message"_s, soob}});
+    return Ok;
+}
+
+int dayPrune(Context &ctx, const QStringList &args)
+{
+    QDate before;
+    if (args.size() != 1 || !parseDate(args[0], before))
+        return usageError(u"day prune BEFORE (дата в виде ДД.ММ.ГГГГ)"_s);
+    const QDir base(ctx.st().adr);
+    QJsonArray removed;
+    for (const QString &p : pruneOldFiles(ctx.st().adr, before))
+        removed.append(base.relativeFilePath(p));
+    printJson(QJsonObject{{u"removed"_s, removed}, {u"message"_s, u"Готово"_s}});
+    return Ok;
+}
+
+struct DaySub
+{
+    const char *name;
+    CommandFn fn;
+};
+
+// Sub-commands of "day"; further ones (the hours per teacher) join this table.
+const DaySub kDaySubs[] = {
+    {"show", dayShow},
+    {"copy", dayCopy},
+    {"prune", dayPrune},
+};
+
+} // namespace
+
+int cmdDay(Context &ctx, const QStringList &args)
+{
+    if (args.isEmpty())
+        return usageError(u"day show|copy|prune ..."_s);
+    for (const DaySub &s : kDaySubs)
+        if (args.first() == QLatin1String(s.name))
+            return s.fn(ctx, args.mid(1));
+    return usageError(u"Неизвестная команда day %1"_s.arg(args.first()));
+}
+
+} // namespace raspedit::cli
