@@ -1,0 +1,110 @@
+// Page Tab_1, shared by the tabs "Расписание" and "Сетка": the tool-panel
+// switch, the tool panel with its four groups (auto-arrangement, display,
+// actions with the toolbar, notes), the header bar with the dates, the teacher
+// and the weekday bar, and the area of the schedule table.
+#pragma once
+
+#include <QDate>
+#include <QWidget>
+#include <array>
+
+class QLabel;
+class QComboBox;
+class QDateEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QRadioButton;
+class QCheckBox;
+class QTimer;
+
+namespace raspedit::ui {
+
+class MainWindow;
+class RectButton;
+class ImageButton;
+class GroupPanel;
+
+class SchedulePage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SchedulePage(MainWindow &w);
+
+    // Toolbar hints for the active mode and the date of sDateTimePicker3; sLabel2.
+    void TextKnop();
+    // Schedule layout (ten icons) or grid layout (seven icons, no dates, weekday bar).
+    void setGridMode(bool grid);
+    bool gridMode() const { return m_grid; }
+    void EnabledKomponent();
+    void LabPanInstrClick();
+    bool toolPanelOpen() const;
+    // Notes panel shown or not; the tool row re-centred (ShirMenu).
+    void setNotesPanelVisible(bool on);
+    bool notesPanelVisible() const;
+    // Lists "0".."max_ur" of the auto-arrangement, presets as at start-up.
+    void fillArrangementLists(int maxUr);
+    // Second-shift captions and lists shown with "Вторая смена".
+    void setSecondShift(bool on);
+    // Brings the table area to the current classes and rows.
+    void rebuildTable();
+    // Ticks of the subject lock list from the program state.
+    void fillLockList();
+
+    // The blinking attention icon (Img_Migan, Timer4).
+    void showAttention();
+    void hideAttention();
+    void Timer4Timer();
+
+    QDate scheduleDate() const;
+    int toolPanelHeight() const { return 151; }
+    int headerHeight() const { return 30; }
+    int memoHeight() const;
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    void buildToolPanel();
+    void buildArrangementGroup(GroupPanel *g);
+    void buildDisplayGroup(GroupPanel *g);
+    void buildActionGroup(GroupPanel *g);
+    void buildNotesGroup(GroupPanel *g);
+    void buildHeaderBar();
+    void layoutToolbar();
+    void layoutRow();
+    void layoutHeader();
+    void weekdayClicked(int day);
+
+    MainWindow &m_w;
+    bool m_grid = false;
+    int m_migan = 0;
+    int m_miganMn = 10;
+
+    RectButton *m_labPanInstr = nullptr;
+    QWidget *m_panel8 = nullptr;       // sPanel8
+    QWidget *m_row = nullptr;          // Rectangle100
+    GroupPanel *m_group3 = nullptr;    // sGroupBox3
+    GroupPanel *m_group1 = nullptr;    // sGroupBox1
+    GroupPanel *m_group4 = nullptr;    // sGroupBox4
+    GroupPanel *m_group9 = nullptr;    // sGroupBox9
+    QWidget *m_hover = nullptr;        // Rectangle105
+    std::array<ImageButton *, 10> m_icons{};
+    QLabel *m_sLabel3 = nullptr, *m_sLabel4 = nullptr;
+    QDateEdit *m_picker1 = nullptr, *m_picker2 = nullptr, *m_picker3 = nullptr;
+    QComboBox *m_cbox[4] = {};         // CBox11, CBox12, CBox21, CBox22
+    QLabel *m_shiftLabel1 = nullptr, *m_shiftLabel2 = nullptr;
+    RectButton *m_circle[3] = {};      // Circle1..3
+    QListWidget *m_lockList = nullptr; // sCheckListBox1
+    QWidget *m_panel5 = nullptr;
+    QWidget *m_rect13 = nullptr, *m_rect15 = nullptr, *m_rctSet = nullptr;
+    QLabel *m_sLabel2 = nullptr, *m_sLabel7 = nullptr;
+    std::array<RectButton *, 8> m_setMas{};
+    QWidget *m_panel1 = nullptr;       // table area
+    QLabel *m_emptyTable = nullptr;
+    ImageButton *m_migan_img = nullptr; // Img_Migan
+    QTimer *m_timer4 = nullptr;
+    QPlainTextEdit *m_memo1 = nullptr;  // sMemo1
+    QLabel *m_labZamet = nullptr;
+};
+
+} // namespace raspedit::ui

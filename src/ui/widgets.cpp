@@ -1,0 +1,283 @@
+#include "widgets.h"
+
+#include "style.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace raspedit::ui {
+
+RectButton::RectButton(const QString &caption, QWidget *parent) : QWidget(parent), m_caption(caption)
+{
+    setFont(calibri(12));
+    setMouseTracking(true);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void RectButton::setFill(std::uint32_t v)
+{
+    m_fill = v;
+    update();
+}
+
+void RectButton::setStroke(std::uint32_t v, qreal width)
+{
+    m_stroke = v;
+    m_strokeWidth = width;
+    update();
+}
+
+void RectButton::setTextColor(std::uint32_t v)
+{
+    m_text = v;
+    update();
+}
+
+void RectButton::setCaption(const QString &c)
+{
+    m_caption = c;
+    update();
+}
+
+void RectButton::setRadius(qreal r)
+{
+    m_radius = r;
+    update();
+}
+
+void RectButton::setIcon(const QPixmap &p)
+{
+    m_icon = p;
+    update();
+}
+
+void RectButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal half = m_stroke ? m_strokeWidth / 2 : 0;
+    const QRectF r = QRectF(rect()).adjusted(half, half, -half, -half);
+    QColor fill = argb(m_fill);
+    if (!isEnabled())
+        fill = fill.lighter(105);
+    p.setBrush(fill);
+    p.setPen(m_stroke ? QPen(argb(m_stroke), m_strokeWidth) : Qt::NoPen);
+    if (m_radius > 0)
+        p.drawRoundedRect(r, m_radius, m_radius);
+    else
+        p.drawRect(r);
+    QColor text = argb(m_text);
+    if (!isEnabled())
+        text = QColor(0x9A, 0x9A, 0x9A);
+    p.setPen(text);
+    p.setFont(font());
+    if (!m_icon.isNull()) {
+        const qreal dpr = m_icon.devicePixelRatio();
+        const QSizeF is = QSizeF(m_icon.size()) / dpr;
+        if (m_caption.isEmpty()) {
+            p.drawPixmap(QPointF((width() - is.width()) / 2, (height() - is.height()) / 2), m_icon);
+            return;
+        }
+        const int textW = p.fontMetrics().horizontalAdvance(m_caption);
+        const qreal total = is.width() + 6 + textW;
+        const qreal x = (width() - total) / 2;
+        if (!isEnabled())
+            p.setOpacity(0.5);
+        p.drawPixmap(QPointF(x, (height() - is.height()) / 2), m_icon);
+        p.setOpacity(1);
+        p.drawText(QRectF(x + is.width() + 6, 0, textW + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, m_caption);
+        return;
+    }
+    p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, m_caption);
+}
+
+void RectButton::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton)
+        m_pressed = true;
+}
+
+void RectButton::mouseReleaseEvent(QMouseEvent *e)
+{
+    const bool was = m_pressed;
+    m_pressed = false;
+    if (was && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        emit clicked();
+}
+
+void RectButton::mouseMoveEvent(QMouseEvent *)
+{
+    emit hovered();
+}
+
+void RectButton::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::EnabledChange)
+        update();
+    QWidget::changeEvent(e);
+}
+
+GroupPanel::GroupPanel(const QString &heading, QWidget *parent) : QWidget(parent)
+{
+    m_heading = new QLabel(heading, this);
+    m_heading->setAlignment(Qt::AlignCenter);
+    m_heading->setFont(calibri(13, true));
+    QPalette pal = m_heading->palette();
+    pal.setColor(QPalette::WindowText, argb(kHeadingText));
+    m_heading->setPalette(pal);
+    addShadow(this);
+}
+
+void GroupPanel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::white);
+    p.setPen(QPen(argb(kGroupOutline), 1));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+}
+
+void GroupPanel::resizeEvent(QResizeEvent *)
+{
+    m_heading->setGeometry(0, 4, width(), 22);
+}
+
+FloatingPanel::FloatingPanel(const QString &title, int w, int h, QWidget *parent) : QWidget(parent)
+{
+    resize(w, h);
+    m_title = new QLabel(title, this);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setFont(calibri(15, true));
+    m_title->setGeometry(0, 6, w, 24);
+    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPalette pal = m_title->palette();
+    pal.setColor(QPalette::WindowText, argb(kHeadingText));
+    m_title->setPalette(pal);
+    addShadow(this, 24);
+    hide();
+}
+
+void FloatingPanel::centre()
+{
+    if (!parentWidget())
+        return;
+    const QSize ps = parentWidget()->size();
+    move(std::max(0, (ps.width() - width()) / 2), std::max(0, (ps.height() - height()) / 2));
+    m_centred = true;
+}
+
+void FloatingPanel::showCentred()
+{
+    centre();
+    show();
+    raise();
+}
+
+void FloatingPanel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::white);
+    p.setPen(QPen(argb(kGroupOutline), 1));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    p.setPen(QPen(argb(kActiveTab), 3));
+    p.drawLine(QPointF(6, 1.5), QPointF(width() - 6, 1.5));
+}
+
+void FloatingPanel::mousePressEvent(QMouseEvent *e)
+{
+    m_centred = false;
+    FPressed = true;
+    FStartPos = e->position().toPoint();
+}
+
+void FloatingPanel::mouseMoveEvent(QMouseEvent *e)
+{
+    if (!FPressed)
+        return;
+    const QPoint delta = e->position().toPoint() - FStartPos;
+    move(pos() + delta);
+}
+
+void FloatingPanel::mouseReleaseEvent(QMouseEvent *)
+{
+    FPressed = false;
+}
+
+ImageButton::ImageButton(const QPixmap &pixmap, QWidget *parent) : QWidget(parent), m_pixmap(pixmap)
+{
+    setMouseTracking(true);
+    setCursor(Qt::PointingHandCursor);
+    const qreal dpr = pixmap.devicePixelRatio();
+    resize((QSizeF(pixmap.size()) / dpr).toSize());
+}
+
+void ImageButton::setPixmap(const QPixmap &p)
+{
+    m_pixmap = p;
+    update();
+}
+
+void ImageButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_glow.isValid() && m_glow.alpha() > 0) {
+        QRadialGradient g(QRectF(rect()).center(), width() / 2.0);
+        g.setColorAt(0.55, m_glow);
+        g.setColorAt(1.0, QColor(m_glow.red(), m_glow.green(), m_glow.blue(), 0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawEllipse(rect());
+    }
+    if (!isEnabled())
+        p.setOpacity(0.4);
+    const QSizeF s = QSizeF(m_pixmap.size()) / m_pixmap.devicePixelRatio();
+    p.drawPixmap(QPointF((width() - s.width()) / 2, (height() - s.height()) / 2), m_pixmap);
+}
+
+void ImageButton::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton)
+        emit pressed();
+}
+
+void ImageButton::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    emit released();
+    if (rect().contains(e->position().toPoint()))
+        emit clicked();
+}
+
+void ImageButton::mouseMoveEvent(QMouseEvent *)
+{
+    emit hovered();
+}
+
+DrawnHeader::DrawnHeader(std::uint32_t fon, std::uint32_t text, QWidget *parent)
+    : QHeaderView(Qt::Horizontal, parent), m_fon(fon), m_text(text)
+{
+    setSectionsClickable(false);
+    setHighlightSections(false);
+    setFixedHeight(26);
+}
+
+void DrawnHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+{
+    painter->save();
+    painter->fillRect(rect, argb(m_fon));
+    painter->setPen(QPen(Qt::white, 1));
+    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter->drawLine(rect.topRight(), rect.bottomRight());
+    painter->setPen(argb(m_text));
+    painter->setFont(calibri(12));
+    const QString text = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+    painter->drawText(rect.adjusted(4, 0, -1, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+    painter->restore();
+}
+
+} // namespace raspedit::ui

@@ -1,0 +1,141 @@
+// Small building blocks of the window: a filled rectangle with a caption that
+// acts as a button (tabs, action buttons), a titled group panel, a floating
+// panel the user can drag by any free spot, a clickable picture, and a header
+// view whose sections the program draws itself.
+#pragma once
+
+#include <QHeaderView>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+
+class QLabel;
+
+namespace raspedit::ui {
+
+class RectButton : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit RectButton(const QString &caption, QWidget *parent = nullptr);
+
+    void setFill(std::uint32_t argb);
+    std::uint32_t fill() const { return m_fill; }
+    void setStroke(std::uint32_t argb, qreal width = 1);
+    std::uint32_t stroke() const { return m_stroke; }
+    void setTextColor(std::uint32_t argb);
+    std::uint32_t textColor() const { return m_text; }
+    void setCaption(const QString &c);
+    QString caption() const { return m_caption; }
+    void setRadius(qreal r);
+    void setIcon(const QPixmap &p); // drawn left of the caption (or centred without one)
+
+signals:
+    void clicked();
+    void hovered(); // the pointer moved over the button
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+    void mouseMoveEvent(QMouseEvent *) override;
+    void changeEvent(QEvent *) override;
+
+private:
+    QString m_caption;
+    QPixmap m_icon;
+    std::uint32_t m_fill = 0xFFE0E0E0;
+    std::uint32_t m_stroke = 0;
+    std::uint32_t m_text = 0xFF000000;
+    qreal m_strokeWidth = 1;
+    qreal m_radius = 0;
+    bool m_pressed = false;
+};
+
+// White panel with a grey outline, a soft shadow and a centred heading.
+class GroupPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    GroupPanel(const QString &heading, QWidget *parent = nullptr);
+    QLabel *heading() const { return m_heading; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    QLabel *m_heading;
+};
+
+// A panel shown centred over the window and in front of everything; pressing
+// the mouse on a free spot of it and moving drags it (FPressed, FStartPos).
+class FloatingPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    FloatingPanel(const QString &title, int w, int h, QWidget *parent);
+    // Centres over the parent, raises and shows.
+    void showCentred();
+    void centre();
+    QLabel *title() const { return m_title; }
+    bool centred() const { return m_centred; }
+
+    bool FPressed = false;
+    QPoint FStartPos;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseMoveEvent(QMouseEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+
+private:
+    QLabel *m_title;
+    bool m_centred = true;
+};
+
+// A picture that reacts to clicks, presses and pointer moves, with an optional glow.
+class ImageButton : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ImageButton(const QPixmap &pixmap, QWidget *parent = nullptr);
+    void setPixmap(const QPixmap &p);
+    void setGlow(const QColor &c) { m_glow = c; update(); }
+
+signals:
+    void clicked();
+    void pressed();
+    void released();
+    void hovered();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+    void mouseMoveEvent(QMouseEvent *) override;
+
+private:
+    QPixmap m_pixmap;
+    QColor m_glow;
+};
+
+// Column headers drawn by the program: background, a white line on the bottom
+// and right edges, text of size 12 starting 4 px from the left edge.
+class DrawnHeader : public QHeaderView
+{
+    Q_OBJECT
+public:
+    DrawnHeader(std::uint32_t fon, std::uint32_t text, QWidget *parent = nullptr);
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+
+private:
+    std::uint32_t m_fon;
+    std::uint32_t m_text;
+};
+
+} // namespace raspedit::ui
