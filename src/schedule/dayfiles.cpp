@@ -440,6 +440,38 @@ bool RaspLoad(ProgramState &st, Database &db, DayTable &t, DayAnalysis &an, Prom
     return true;
 }
 
+SaveResult img_SB11Click(const ProgramState &st, DayTable &t, Prompt &prompt, QDate d)
+{
+    const int R = usedRows(st, t);
+    const int C = usedCols(st, t);
+    for (int i = 1; i <= R; ++i)
+        for (int j = 1; j <= C; ++j)
+            if (ZapretSimv(t.cell(i, j).ur) || ZapretSimv(t.cell(i, j).kab)) {
+                prompt.Rct_SoobPokaz(u"Содержатся запрещенные символы.\r"_s + st.soob_zapret_simv, 0);
+                return SaveResult::Forbidden;
+            }
+    if (!Prompt::yes(prompt.Dial(u"Сохранить расписание на "_s + day2(d) + u"?"_s)))
+        return SaveResult::Cancelled;
+    return RaspSave(st, t, prompt, dayFileName(d), u"Расписание на "_s + day2(d) + u" успешно сохранено"_s)
+               ? SaveResult::Saved
+               : SaveResult::Failed;
+}
+
+bool img_SB10Click(ProgramState &st, DayTable &t, DayAnalysis &an, Prompt &prompt, bool gridTab)
+{
+    if (!Prompt::yes(prompt.Dial(u"Несохраненные данные будут удалены.\r\nОчистить?"_s)))
+        return false;
+    RaspClear(st, t, an);
+    if (gridTab && st.vibr_den_set >= 1 && st.vibr_den_set <= kWeekdays) {
+        for (TMasRecord2 *m : {&st.Setka[st.vibr_den_set].SetkaMasUr, &st.Setka[st.vibr_den_set].SetkaMasKab})
+            for (int i = 1; i <= usedRows(st, t) && i < m->size(); ++i)
+                for (int j = 1; j <= usedCols(st, t) && j < (*m)[i].size(); ++j)
+                    (*m)[i][j].clear();
+    }
+    applyMaxUrVsego(st, t);
+    return true;
+}
+
 PickerResult openOtherDate(ProgramState &st, Database &db, DayTable &t, DayAnalysis &an, Prompt &prompt, QDate d)
 {
     if (!Prompt::yes(prompt.Dial(u"Все несохраненные изменения будут удалены.\r\nПродолжить?"_s)))

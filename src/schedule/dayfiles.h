@@ -79,6 +79,15 @@ void clearCells(const ProgramState &st, DayTable &t);
 bool RaspLoad(ProgramState &st, Database &db, DayTable &t, DayAnalysis &an, Prompt &prompt, const QString &s,
               int zagruz_kab = 1);
 
+// The save button on the schedule tab: refuses texts with forbidden
+// characters (ImgError is to be shown then), asks, and saves the file of
+// date d. Returns true when the file was written.
+enum class SaveResult { Saved, Forbidden, Cancelled, Failed };
+SaveResult img_SB11Click(const ProgramState &st, DayTable &t, Prompt &prompt, QDate d);
+// The clear button: asks, then clears the table (and on the grid tab the
+// weekday being edited); nothing is written to disk. False when not confirmed.
+bool img_SB10Click(ProgramState &st, DayTable &t, DayAnalysis &an, Prompt &prompt, bool gridTab);
+
 // Last used rows into CBox12 / CBox22 of the table (MaxUrVsego's selection).
 void applyMaxUrVsego(const ProgramState &st, DayTable &t);
 

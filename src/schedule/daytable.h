@@ -172,6 +172,13 @@ inline Rect memo(int W, int maxUr, int klassvis, double height = 60)
 }
 inline int trackBar1Width(int W, int klassvis) { return (W + 5) * (klassvis - 1) + klassvis / 2; }
 inline int trackBar2Height(int maxUr) { return (2 * kH + 5) * (maxUr - 1) + maxUr / 2; }
+// The second-shift track bars: shown only with two classes or more; their
+// places, TrackBar1's X following the body's horizontal scroll position.
+inline bool trackBarsShown(int klassvis) { return klassvis > 1; }
+inline int trackBar1X(double viewportX) { return viewportX != 0 ? int(kPanel7Width - viewportX) : kPanel7Width - 2; }
+inline int trackBar1Y() { return kPanel5Height + 7; }
+inline int trackBar2X(int trackBar2Width) { return kPanel7Width - trackBar2Width + 5; }
+inline int trackBar2Y(double viewportY) { return int(kHeaderHeight + kPanel5Height - viewportY); }
 inline int listBox1Width(int W) { return W; }
 inline int listBox4Width(int W) { return W + 20; }
 // Lesson row a lesson box dropped at body Y lands on: round((Y + 30) / 45)

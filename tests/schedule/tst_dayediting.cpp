@@ -2,6 +2,7 @@
 // function keys, pick lists, the drop target and the exchange of two cells.
 #include "dayfixture.h"
 
+#include "analysis/dayengine.h"
 #include "schedule/editing.h"
 
 #include <QTest>
@@ -25,6 +26,7 @@ private slots:
     void gridTabWritesWeekday();
     void lessonPickList();
     void roomPickList();
+    void roomPickListWithEngine();
     void roomListHeight_data();
     void roomListHeight();
     void pickListPlacement();
@@ -258,6 +260,17 @@ void TstDayEditing::roomPickList()
     QVERIFY(l.visible);
     QVERIFY(l.items.isEmpty());
     QCOMPARE(l.height, 20);
+}
+
+void TstDayEditing::roomPickListWithEngine()
+{
+    st.mas_kab = {u"12"_s, u"13"_s, u"14"_s, u"15"_s};
+    t.cell(4, 1).kab = u"12/14"_s;
+    t.cell(4, 2).kab = u"15\\"_s; // "15\" counts as "15/"
+    ScriptedPrompt p;
+    DayEngine engine(st, t, p);
+    EditContext c{st, t, engine};
+    QCOMPARE(RaspKabDblClick(c, 4, 3).items, QStringList{u"13"_s});
 }
 
 void TstDayEditing::roomListHeight_data()

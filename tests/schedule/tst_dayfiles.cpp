@@ -28,6 +28,7 @@ private slots:
     void noteWithoutHash();
     void pickers();
     void pruneOldFiles();
+    void saveAndClearButtons();
 };
 
 static QByteArray lines(const QStringList &l)
@@ -276,6 +277,49 @@ void TstDayFiles::pruneOldFiles()
     for (const QString &n : {u"r_data/01.09.2025.ini"_s, u"r_data/копия.ini"_s, u"raspisanie/02.09.2025.docx"_s,
                              u"r_data/31.08.2025.txt"_s})
         QVERIFY2(QFile::exists(f.path(n)), qPrintable(n));
+}
+
+void TstDayFiles::saveAndClearButtons()
+{
+    DayFixture f;
+    QVERIFY(f.open({u"5а"_s}, 2));
+    const QDate wednesday(2026, 12, 9);
+    f.table.cell(1, 1).ur = u"Алгебра#"_s;
+    ScriptedPrompt p;
+    QCOMPARE(img_SB11Click(f.st(), f.table, p, wednesday), SaveResult::Forbidden);
+    QVERIFY(p.questions.isEmpty());
+    QCOMPARE(p.messages, QStringList{u"Содержатся запрещенные символы.\r"_s + f.st().soob_zapret_simv});
+    QVERIFY(!QFile::exists(f.path(dayFileName(wednesday))));
+
+    f.table.cell(1, 1).ur = u"Алгебра"_s;
+    ScriptedPrompt no(u"Нет"_s);
+    QCOMPARE(img_SB11Click(f.st(), f.table, no, wednesday), SaveResult::Cancelled);
+    QCOMPARE(no.questions, QStringList{u"Сохранить расписание на среду?"_s});
+    QVERIFY(!QFile::exists(f.path(dayFileName(wednesday))));
+    ScriptedPrompt yes;
+    QCOMPARE(img_SB11Click(f.st(), f.table, yes, wednesday), SaveResult::Saved);
+    QCOMPARE(yes.messages, QStringList{u"Расписание на среду успешно сохранено"_s});
+    QVERIFY(f.read(u"r_data/09.12.2026.ini"_s).contains(cp1251::encode(u"Алгебра#"_s)));
+
+    // Clear: only after "Да"; on the grid tab the weekday being edited too.
+    RecordingAnalysis an;
+    f.st().vibr_den_set = 2;
+    f.st().Setka[2].SetkaMasUr[1][1] = u"Алгебра"_s;
+    QVERIFY(!img_SB10Click(f.st(), f.table, an, no, true));
+    QCOMPARE(f.table.cell(1, 1).ur, u"Алгебра"_s);
+    f.table.cell(1, 1).styl = kStylLocked;
+    f.table.cell(1, 1).urVisible = false;
+    f.table.cell(1, 1).imgVisible = true;
+    f.table.setFrozen(1, true);
+    QVERIFY(img_SB10Click(f.st(), f.table, an, yes, true));
+    QCOMPARE(yes.questions.last(), u"Несохраненные данные будут удалены.\r\nОчистить?"_s);
+    QCOMPARE(f.table.cell(1, 1).ur, QString());
+    QCOMPARE(f.table.cell(1, 1).styl, kStylOrdinary);
+    QVERIFY(f.table.cell(1, 1).urVisible && !f.table.cell(1, 1).imgVisible);
+    QVERIFY(!f.table.frozen(1));
+    QCOMPARE(f.st().Setka[2].SetkaMasUr[1][1], QString());
+    QCOMPARE(an.calls, QStringList{u"VtorayaSmenaBlok(1)"_s});
+    QCOMPARE(f.table.CBox12, 0);
 }
 
 QTEST_GUILESS_MAIN(TstDayFiles)

@@ -138,6 +138,10 @@ void TstDayTable::trackBarsAndMemo()
     QCOMPARE(m.x, 5.0);
     QCOMPARE(m.y, double(geom::kabY(6) + 20 + 10));
     QCOMPARE(m.w, 55.0 * 3 + 5 * 3 - 5);
+    QVERIFY(!geom::trackBarsShown(1));
+    QVERIFY(geom::trackBarsShown(2));
+    QCOMPARE(geom::trackBar1X(200), -130); // the body scrolled right by 200
+    QCOMPARE(geom::trackBar1X(0), 68);
 }
 
 void TstDayTable::maxUrVsego_data()
