@@ -213,9 +213,20 @@ void highlightCoincidences(const ProgramState &st, DayTable &t)
                 }
                 bigramsBuilt = true;
             }
-            const auto b = bigrams.constFind(bigram(n[0], n[1]));
-            if (b != bigrams.constEnd())
-                for (int id : b.value())
+            // Only names holding every bigram of n can contain it: verify the
+            // holders of its rarest bigram.
+            const std::vector<int> *rarest = nullptr;
+            for (qsizetype p = 0; p + 1 < n.size(); ++p) {
+                const auto b = bigrams.constFind(bigram(n[p], n[p + 1]));
+                if (b == bigrams.constEnd()) {
+                    rarest = nullptr;
+                    break;
+                }
+                if (!rarest || b.value().size() < rarest->size())
+                    rarest = &b.value();
+            }
+            if (rarest)
+                for (int id : *rarest)
                     if (tokens[size_t(id)].contains(n))
                         nd.tokens.push_back(id);
         }
