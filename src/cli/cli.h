@@ -45,5 +45,6 @@ int cmdSetting(Context &, const QStringList &);
 int cmdDay(Context &, const QStringList &);
 int cmdRef(Context &, const QStringList &);
 int cmdImportLegacy(Context &, const QStringList &);
+int cmdDemo(Context &, const QStringList &);
 
 } // namespace raspedit::cli

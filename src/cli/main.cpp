@@ -18,6 +18,7 @@ const Command kCommands[] = {
     {"day", cmdDay, "day show|copy|prune ...   the day schedule of a date; copy to another date; remove old files"},
     {"ref", cmdRef, "ref SUBCOMMAND ...        edit teachers, classes, load, rooms, blocked subjects"},
     {"import-legacy", cmdImportLegacy, "import-legacy             first-start import of the old setting.ini, nagruz.ini, setka"},
+    {"demo", cmdDemo, "demo                      fill an empty folder with a demonstration school"},
 };
 
 void printHelp()
