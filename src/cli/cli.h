@@ -43,6 +43,7 @@ QJsonArray toJson(const QStringList &l);
 int cmdLoad(Context &, const QStringList &);
 int cmdSetting(Context &, const QStringList &);
 int cmdDay(Context &, const QStringList &);
+int cmdDayArrange(Context &, const QStringList &); // day arrange (cmd_arrange.cpp)
 int cmdRef(Context &, const QStringList &);
 int cmdImportLegacy(Context &, const QStringList &);
 int cmdDemo(Context &, const QStringList &);

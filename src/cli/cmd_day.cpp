@@ -129,6 +129,7 @@ const DaySub kDaySubs[] = {
     {"show", dayShow},
     {"copy", dayCopy},
     {"prune", dayPrune},
+    {"arrange", cmdDayArrange},
 };
 
 } // namespace

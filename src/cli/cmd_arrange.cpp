@@ -1,0 +1,148 @@
+// raspedit-cli day arrange: the auto-arrangement of a saved day. The day is
+// loaded as "day show" loads it, arranged with a fixed or clock seed, printed
+// as the day table JSON with the passes' scores, and optionally saved back.
+// A time per pass stands for the stop button, so a day that cannot be
+// arranged still ends.
+#include "cli.h"
+
+#include "analysis/arrange.h"
+#include "analysis/dayengine.h"
+#include "core/helpers.h"
+#include "schedule/dayfiles.h"
+#include "schedule/dayjson.h"
+#include "schedule/daytable.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace raspedit::cli {
+
+namespace {
+
+const QString kUsage = u"day arrange DATE [--passes N] [--seed S] [--max-seconds T] "
+                       "[--cbox11 N --cbox12 N --cbox21 N --cbox22 N] [--save]"_s;
+
+// Presses Stop once a pass has run for its time.
+class StopAfter : public ArrangeObserver
+{
+public:
+    StopAfter(ProgramState &st, qint64 ms) : m_st(st), m_ms(ms) {}
+    bool iteration(const ArrangeStep &s) override
+    {
+        if (s.iterations == 1)
+            m_timer.start();
+        if (m_timer.isValid() && m_timer.elapsed() >= m_ms)
+            m_st.RecExit = 1;
+        return false;
+    }
+
+private:
+    ProgramState &m_st;
+    qint64 m_ms;
+    QElapsedTimer m_timer;
+};
+
+bool intArg(const QString &s, int lo, int hi, int &v)
+{
+    bool ok = false;
+    const int n = s.toInt(&ok);
+    if (!ok || n < lo || n > hi)
+        return false;
+    v = n;
+    return true;
+}
+
+} // namespace
+
+int cmdDayArrange(Context &ctx, const QStringList &args)
+{
+    ProgramState &st = ctx.st();
+    QString date;
+    int passes = st.max_prohod;
+    std::optional<quint32> seed;
+    double maxSeconds = 10;
+    bool save = false;
+    std::array<int, 4> cbox = {-1, -1, -1, -1};
+    static const QStringList cboxNames = {u"--cbox11"_s, u"--cbox12"_s, u"--cbox21"_s, u"--cbox22"_s};
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == u"--passes"_s && hasValue) {
+            if (!intArg(args[++i], 1, kMaxProhod, passes))
+                return usageError(u"Количество проходов: от 1 до %1"_s.arg(kMaxProhod));
+        } else if (a == u"--seed"_s && hasValue) {
+            bool ok = false;
+            seed = args[++i].toUInt(&ok);
+            if (!ok)
+                return usageError(kUsage);
+        } else if (a == u"--max-seconds"_s && hasValue) {
+            bool ok = false;
+            maxSeconds = args[++i].toDouble(&ok);
+            if (!ok || !(maxSeconds > 0) || maxSeconds > 86400)
+                return usageError(kUsage);
+        } else if (cboxNames.contains(a) && hasValue) {
+            if (!intArg(args[++i], 0, kMaxUrLimit, cbox[size_t(cboxNames.indexOf(a))]))
+                return usageError(kUsage);
+        } else if (a == u"--save"_s) {
+            save = true;
+        } else if (!a.startsWith(u"--"_s) && date.isEmpty()) {
+            date = a;
+        } else {
+            return usageError(kUsage);
+        }
+    }
+    const QDate d = parseShortDate(date);
+    if (!d.isValid())
+        return usageError(u"Дата должна быть в виде ДД.ММ.ГГГГ: %1"_s.arg(date));
+
+    DayTable t;
+    DayEngine engine(st, t, ctx.prompt);
+    KlassCreate(st, t);
+    const QString s = dayFileName(d);
+    if (!QFileInfo::exists(dayFilePath(st, s)))
+        return fail(noScheduleMessage(d));
+    qsizetype before = ctx.prompt.messages.size();
+    if (!RaspLoad(st, ctx.db(), t, engine, ctx.prompt, s, 1))
+        return fail(ctx.prompt.messages.size() > before ? ctx.prompt.messages.last() : u"Ошибка загрузки"_s);
+
+    ArrangeOptions opt;
+    opt.limits = defaultLimits(st, t);
+    const int maxUr = std::min(st.max_ur, t.rows());
+    for (int k = 0; k < 4; ++k)
+        if (cbox[size_t(k)] >= 0) {
+            const int v = std::min(cbox[size_t(k)], maxUr);
+            (k == 0 ? opt.limits.CBox11 : k == 1 ? opt.limits.CBox12 : k == 2 ? opt.limits.CBox21 : opt.limits.CBox22) = v;
+        }
+    opt.seed = seed;
+    st.max_prohod = passes;
+    st.var_rasp.resize(passes + 1);
+
+    AutoArrange arrange(st, t, engine, ctx.prompt);
+    StopAfter stop(st, qint64(maxSeconds * 1000));
+    before = ctx.prompt.messages.size();
+    const ArrangeResult r = arrange.Circle1Click(opt, &stop);
+    if (!r.ran)
+        return fail(ctx.prompt.messages.size() > before ? ctx.prompt.messages.last() : u"Автоподбор не выполнен"_s);
+    engine.NetUchit();
+
+    QJsonObject o = dayTableJson(st, t, d, engine.Memo1);
+    QJsonArray ps;
+    for (const PassReport &p : r.passes)
+        ps.append(QJsonObject{{u"pass"_s, p.pass}, {u"sum"_s, p.sum}});
+    o.insert(u"passes"_s, ps);
+    o.insert(u"chosen"_s, r.chosen);
+    o.insert(u"stopped"_s, r.stopped);
+    o.insert(u"message"_s, ctx.prompt.messages.last());
+    if (save) {
+        const QString soob = u"Расписание на "_s + day2(d) + u" успешно сохранено"_s;
+        if (!RaspSave(st, t, ctx.prompt, s, soob))
+            return fail(ctx.prompt.messages.last());
+        o.insert(u"saved"_s, true);
+    }
+    printJson(o);
+    return Ok;
+}
+
+} // namespace raspedit::cli
