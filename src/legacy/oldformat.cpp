@@ -19,7 +19,9 @@ namespace raspedit {
 namespace {
 
 // The old files are a few kilobytes; anything far larger is not one of them.
-constexpr qint64 kMaxOldFile = 16 * 1024 * 1024;
+constexpr qint64 kMaxOldFile = 4 * 1024 * 1024;
+// A class line naming more classes than a table can hold columns is not a class line.
+constexpr qsizetype kMaxOldClasses = 1000;
 
 const QString kEnd = QStringLiteral("~end~");
 const QString kMarker = QStringLiteral("Закодированно");
@@ -303,6 +305,12 @@ bool StaroeLoadNagruz(ProgramState &st, Database &db, Prompt &prompt, int prm, L
         return true;
     }
     const QString classLine = pos < lines.size() ? lines[pos++] : QString();
+    if (closedFields(classLine, u'|').size() > kMaxOldClasses) {
+        tell(prompt, report,
+             QStringLiteral("Файл nagruz.ini не распознан: в списке классов больше %1 названий. "
+                            "Классы и нагрузка из него не перенесены.").arg(kMaxOldClasses));
+        return true;
+    }
 
     const int colour = st.collor;
     int classesAdded = 0, teachersAdded = 0;

@@ -266,6 +266,8 @@ void TstOldFormat::damagedNagruz_data()
     QTest::newRow("noise after sound lines") << head + noise(4096, 7) << QStringList{u"5а"_qs, u"6б"_qs}
                                              << QStringList{u"Иванов"_qs} << u"Алгебра\r"_qs;
     QTest::newRow("only noise") << noise(65536, 11) << QStringList{} << QStringList{} << QString();
+    QTest::newRow("a class line of thousands") << QByteArray(5000, '|') + ansi(u"\r\nИванов|Алгебра;|\r\n"_qs)
+                                               << QStringList{} << QStringList{} << QString();
     QTest::newRow("more cells than classes") << ansi(u"5 а|\r\nИванов|Алгебра;|Химия;|Труд;|\r\n~end~"_qs)
                                              << QStringList{u"5а"_qs} << QStringList{u"Иванов"_qs} << u"Алгебра\r"_qs;
 }
