@@ -1,0 +1,102 @@
+// raspedit-cli day arrange on the demonstration school: a fixed seed repeats
+// a run exactly, --save writes the arranged day, an empty day is refused.
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run
+{
+    int rc = -1;
+    QByteArray out, err;
+};
+
+Run cli(const QString &base, const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(RASPEDIT_CLI), QStringList{QStringLiteral("--base"), base} + args);
+    Run r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.rc = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+} // namespace
+
+class TestArrangeCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void arrangeSavedDay()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QCOMPARE(cli(dir.path(), {QStringLiteral("demo")}).rc, 0);
+        const QStringList days = QDir(dir.path() + QStringLiteral("/r_data")).entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name);
+        QVERIFY(!days.isEmpty());
+        const QString date = days.first().chopped(4);
+
+        const QStringList args{QStringLiteral("day"), QStringLiteral("arrange"), date, QStringLiteral("--passes"),
+                               QStringLiteral("3"), QStringLiteral("--seed"), QStringLiteral("5"),
+                               QStringLiteral("--max-seconds"), QStringLiteral("5")};
+        const Run a = cli(dir.path(), args);
+        QCOMPARE(a.rc, 0);
+        const QJsonObject o = QJsonDocument::fromJson(a.out).object();
+        const QJsonArray passes = o.value(u"passes").toArray();
+        QVERIFY(!passes.isEmpty() && passes.size() <= 3);
+        QCOMPARE(passes.first().toObject().value(u"pass").toInt(), 1);
+        const int chosen = o.value(u"chosen").toInt(-1);
+        QVERIFY(chosen >= 0 && chosen <= passes.size());
+        QVERIFY(o.contains(u"stopped"));
+        QVERIFY(o.value(u"cells").isArray());
+        // The same seed repeats the run exactly.
+        QCOMPARE(cli(dir.path(), args).out, a.out);
+
+        const Run s = cli(dir.path(), args + QStringList{QStringLiteral("--save")});
+        QCOMPARE(s.rc, 0);
+        const Run show = cli(dir.path(), {QStringLiteral("day"), QStringLiteral("show"), date});
+        QCOMPARE(show.rc, 0);
+        QJsonArray shown, arranged;
+        for (const auto &row : QJsonDocument::fromJson(show.out).object().value(u"cells").toArray())
+            for (const auto &c : row.toArray())
+                shown.append(c.toObject().value(u"ur"));
+        for (const auto &row : o.value(u"cells").toArray())
+            for (const auto &c : row.toArray())
+                arranged.append(c.toObject().value(u"ur"));
+        QCOMPARE(shown, arranged);
+
+        QCOMPARE(cli(dir.path(), {QStringLiteral("day"), QStringLiteral("arrange"), date, QStringLiteral("--passes"),
+                                  QStringLiteral("41")})
+                     .rc,
+                 2);
+
+        // The same day without lessons.
+        QFile f(dir.path() + QStringLiteral("/r_data/") + days.first());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = f.readAll().split('\n');
+        f.close();
+        const int classes = int(lines.value(2).count('#'));
+        for (qsizetype i = 3; i + 1 < lines.size(); ++i)
+            lines[i] = QByteArray(classes, '#') + (lines[i].endsWith('\r') ? "\r" : "");
+        QFile g(dir.path() + QStringLiteral("/r_data/01.01.2030.ini"));
+        QVERIFY(g.open(QIODevice::WriteOnly));
+        g.write(lines.join('\n'));
+        g.close();
+        const Run e = cli(dir.path(), {QStringLiteral("day"), QStringLiteral("arrange"), QStringLiteral("01.01.2030")});
+        QCOMPARE(e.rc, 1);
+        QVERIFY(QString::fromUtf8(e.err).contains(QStringLiteral("Заполните расписание")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestArrangeCli)
+#include "tst_arrange_cli.moc"
