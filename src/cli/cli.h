@@ -44,6 +44,7 @@ int cmdLoad(Context &, const QStringList &);
 int cmdSetting(Context &, const QStringList &);
 int cmdDay(Context &, const QStringList &);
 int cmdDayArrange(Context &, const QStringList &); // day arrange (cmd_arrange.cpp)
+int cmdDayHours(Context &, const QStringList &);   // day hours (cmd_analysis.cpp)
 int cmdRef(Context &, const QStringList &);
 int cmdImportLegacy(Context &, const QStringList &);
 int cmdDemo(Context &, const QStringList &);

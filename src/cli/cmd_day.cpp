@@ -130,6 +130,7 @@ const DaySub kDaySubs[] = {
     {"copy", dayCopy},
     {"prune", dayPrune},
     {"arrange", cmdDayArrange},
+    {"hours", cmdDayHours},
 };
 
 } // namespace
