@@ -110,4 +110,10 @@ int Okna(ProgramState &st, DayTable &t, int rezim, int par)
     return total;
 }
 
+void CheckBox4Change(ProgramState &st, DayTable &t, bool checked)
+{
+    t.CheckBox4 = checked;
+    Okna(st, t, checked ? 1 : 0, -1);
+}
+
 } // namespace raspedit

@@ -21,4 +21,7 @@ int poiskur(const DayTable &t, int n, const QString &uch);
 // var_rasp). Returns the total for rezim 1 and 2, 0 otherwise.
 int Okna(ProgramState &st, DayTable &t, int rezim, int par);
 
+// The check box "окна": shows (checked) or hides the counters.
+void CheckBox4Change(ProgramState &st, DayTable &t, bool checked);
+
 } // namespace raspedit

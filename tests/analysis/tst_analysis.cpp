@@ -360,9 +360,12 @@ void TestAnalysis::gaps()
     QCOMPARE(s.c(2, 3).okna, QStringLiteral("2"));
     QCOMPARE(Okna(s.st, s.t, 2, 40), 2); // a variant that does not exist is left alone
 
-    Okna(s.st, s.t, 0, -1);
-    QCOMPARE(s.c(2, 3).okna, QString());
-    QVERIFY(!s.c(2, 3).oknaVisible);
+    CheckBox4Change(s.st, s.t, true);
+    QVERIFY(s.t.CheckBox4);
+    QCOMPARE(s.c(1, 2).okna, QStringLiteral("1"));
+    CheckBox4Change(s.st, s.t, false);
+    QCOMPARE(s.c(1, 2).okna, QString());
+    QVERIFY(!s.c(1, 2).oknaVisible);
 }
 
 // Gaps 1 and 3 show "1,3"; only the second teacher's gap shows "3". A
