@@ -7,8 +7,12 @@
 #include "refdata/loading.h"
 #include "schedule/dayfiles.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -157,11 +161,11 @@ bool writeSetka(ProgramState &st, Database &db, bool transaction, QString *error
         columns << Database::classColumn(st.mas_Klass[l - 1].value(0));
 
     // Ids noted for appended rows stay valid only when the writing commits.
-    std::array<TSetkaMas, kWeekdays + 1> before = st.Setka;
-    auto failed = [&]() {
+    const std::array<TSetkaMas, kWeekdays + 1> before = st.Setka;
+    auto failed = [&](const QString &why) {
         st.Setka = before;
         if (error)
-            *error = db.lastError();
+            *error = why;
         return false;
     };
 
@@ -169,29 +173,56 @@ bool writeSetka(ProgramState &st, Database &db, bool transaction, QString *error
     if (transaction) {
         tx.emplace(db);
         if (!tx->ok())
-            return failed();
+            return failed(db.lastError());
     }
+    // Every row needs its record id; the one-blank lessons become empty.
+    std::array<std::array<std::vector<qlonglong>, 2>, kWeekdays + 1> ids;
     for (int d = 1; d <= kWeekdays; ++d) {
-        const QString tblUr = u"SetkaUr_%1"_s.arg(d);
-        const QString tblKab = u"SetkaKab_%1"_s.arg(d);
         TSetkaMas &g = st.Setka[d];
-        for (int k = 1; k <= R; ++k) {
-            QString idUr, idKab;
-            if (!rowId(st, db, tblUr, g.SetkaMasUr, k, &idUr) || !rowId(st, db, tblKab, g.SetkaMasKab, k, &idKab))
-                return failed();
-            for (int l = 1; l <= C; ++l) {
-                QString &ur = entry(g.SetkaMasUr, k, l);
-                if (ur == u" "_s)
-                    ur.clear();
-                if (!db.ZapisDan(tblUr, columns[l - 1], ur, idUr))
-                    return failed();
-                if (!db.ZapisDan(tblKab, columns[l - 1], entry(g.SetkaMasKab, k, l), idKab))
-                    return failed();
+        for (int kind = 0; kind < 2; ++kind) {
+            TMasRecord2 &m = kind == 0 ? g.SetkaMasUr : g.SetkaMasKab;
+            const QString tbl = (kind == 0 ? u"SetkaUr_%1"_s : u"SetkaKab_%1"_s).arg(d);
+            for (int k = 1; k <= R; ++k) {
+                QString id;
+                if (!rowId(st, db, tbl, m, k, &id))
+                    return failed(db.lastError());
+                bool isNum = false;
+                ids[d][kind].push_back(id.trimmed().toLongLong(&isNum));
+                if (!isNum)
+                    return failed(u"Неверный номер записи: %1"_s.arg(id));
+                for (int l = 1; l <= C; ++l)
+                    entry(m, k, l);
             }
         }
+        for (int k = 1; k <= R; ++k)
+            for (int l = 1; l <= C; ++l)
+                if (g.SetkaMasUr[k][l] == u" "_s)
+                    g.SetkaMasUr[k][l].clear();
     }
+
+    // One UPDATE per cell; the statement of a column is prepared once.
+    QSqlQuery q(db.connection());
+    for (int d = 1; d <= kWeekdays; ++d)
+        for (int kind = 0; kind < 2; ++kind) {
+            const TMasRecord2 &m = kind == 0 ? st.Setka[d].SetkaMasUr : st.Setka[d].SetkaMasKab;
+            const QString tbl = (kind == 0 ? u"SetkaUr_%1"_s : u"SetkaKab_%1"_s).arg(d);
+            for (int l = 1; l <= C; ++l) {
+                if (!Database::isIdentifier(columns[l - 1]))
+                    return failed(u"Недопустимое имя столбца: %1"_s.arg(columns[l - 1]));
+                if (!q.prepare(u"UPDATE %1 SET %2 = COALESCE(?, '') WHERE [id] = ?"_s.arg(
+                        Database::quoted(tbl), Database::quoted(columns[l - 1]))))
+                    return failed(q.lastError().text());
+                for (int k = 1; k <= R; ++k) {
+                    q.bindValue(0, m[k][l]);
+                    q.bindValue(1, ids[d][kind][size_t(k - 1)]);
+                    if (!q.exec())
+                        return failed(q.lastError().text());
+                }
+            }
+        }
+    q.finish();
     if (tx && !tx->commit())
-        return failed();
+        return failed(db.lastError());
     return true;
 }
 

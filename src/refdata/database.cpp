@@ -48,6 +48,11 @@ bool Database::fail(const QString &message)
 
 bool Database::open() { return ensureOpen(); }
 
+QSqlDatabase Database::connection()
+{
+    return ensureOpen() ? QSqlDatabase::database(m_connectionName, false) : QSqlDatabase();
+}
+
 bool Database::ensureOpen()
 {
     if (QSqlDatabase::contains(m_connectionName)) {

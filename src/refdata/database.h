@@ -67,6 +67,9 @@ public:
     // Reads rows of a query as texts (NULL as empty text).
     TMasRecord2 select(const QString &sql, const QVariantList &values = {}, bool *ok = nullptr);
     QString lastInsertId() const { return m_lastInsertId; }
+    // The open connection, for a caller that runs one prepared statement many
+    // times inside a Transaction (the grid save); invalid when it cannot open.
+    QSqlDatabase connection();
 
     // Whole-or-nothing scope. Nested scopes become savepoints. Rolls back on
     // destruction unless commit() succeeded.
