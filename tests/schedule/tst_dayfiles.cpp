@@ -6,6 +6,7 @@
 #include "core/cp1251.h"
 #include "schedule/dayfiles.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace raspedit;
@@ -29,6 +30,7 @@ private slots:
     void pickers();
     void pruneOldFiles();
     void saveAndClearButtons();
+    void randomBytesNeverBreakReaders();
 };
 
 static QByteArray lines(const QStringList &l)
@@ -320,6 +322,32 @@ void TstDayFiles::saveAndClearButtons()
     QCOMPARE(f.st().Setka[2].SetkaMasUr[1][1], QString());
     QCOMPARE(an.calls, QStringList{u"VtorayaSmenaBlok(1)"_s});
     QCOMPARE(f.table.CBox12, 0);
+}
+
+void TstDayFiles::randomBytesNeverBreakReaders()
+{
+    // Noise behind a valid head, and noise alone, through both readers.
+    QRandomGenerator rng(20261209);
+    const QByteArray heads[] = {"ver.2.0\r\n16#200#\r\n", "ver.2.0\r\n3#2#\r\n", "1|", ""};
+    for (int i = 0; i < 400; ++i) {
+        QByteArray b = heads[i % 4];
+        const int n = int(rng.bounded(600));
+        for (int k = 0; k < n; ++k) {
+            static const char alphabet[] = "#|\r\n~end0123456789ab\xE0\xFF";
+            b += rng.bounded(4) == 0 ? char(rng.bounded(256)) : alphabet[rng.bounded(int(sizeof alphabet) - 1)];
+        }
+        TMasRecord2 m;
+        QString err;
+        if (parseDayFile(b, 16, 200, 1, m, &err)) {
+            QCOMPARE(m.size(), 34);
+            QCOMPARE(m[0].size(), 201);
+        } else {
+            QVERIFY(!err.isEmpty());
+        }
+        const QByteArray converted = convertOldLayout(b, 6, {u"5а"_s, u"5б"_s});
+        QVERIFY(isCurrentLayout(converted));
+        QVERIFY(parseDayFile(converted, 6, 2, 1, m, &err));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstDayFiles)
