@@ -47,6 +47,8 @@ int cmdDayArrange(Context &, const QStringList &); // day arrange (cmd_arrange.c
 int cmdDayHours(Context &, const QStringList &);   // day hours (cmd_analysis.cpp)
 int cmdRef(Context &, const QStringList &);
 int cmdImportLegacy(Context &, const QStringList &);
+int cmdGrid(Context &, const QStringList &);
+int cmdTeacherWeek(Context &, const QStringList &);
 int cmdDemo(Context &, const QStringList &);
 
 } // namespace raspedit::cli

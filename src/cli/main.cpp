@@ -18,6 +18,8 @@ const Command kCommands[] = {
     {"day", cmdDay, "day show|copy|prune ...   the day schedule of a date; copy to another date; remove old files"},
     {"ref", cmdRef, "ref SUBCOMMAND ...        edit teachers, classes, load, rooms, blocked subjects"},
     {"import-legacy", cmdImportLegacy, "import-legacy             first-start import of the old setting.ini, nagruz.ini, setka"},
+    {"grid", cmdGrid, "grid show DAY | fill DATE [--save] | count DAY ROW CLASS   the weekly grid"},
+    {"teacher-week", cmdTeacherWeek, "teacher-week NAME [--move DAY ROW CLASS]  a teacher's week from the grid"},
     {"demo", cmdDemo, "demo                      fill an empty folder with a demonstration school"},
 };
 
