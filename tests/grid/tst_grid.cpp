@@ -28,6 +28,7 @@ private slots:
     void fillFromGrid();
     void fillFromGridCancelled();
     void counters();
+    void lessonCountResizesGrid();
 };
 
 void TstGrid::switchingDaysKeepsEdits()
@@ -325,6 +326,36 @@ void TstGrid::counters()
     QVERIFY(std::none_of(bar.Rct_Set_schet.begin(), bar.Rct_Set_schet.end(), [](bool b) { return b; }));
     // A column the grid does not have counts nothing.
     QCOMPARE(countLesson(st, u"Химия"_s, 40).total, 0);
+}
+
+void TstGrid::lessonCountResizesGrid()
+{
+    GridFixture f;
+    QVERIFY(f.openGrid({u"5а"_s}, 8));
+    ProgramState &st = f.st();
+    f.table.cell(6, 1).ur = u"Шестой"_s;
+    f.table.cell(8, 1).ur = u"Восьмой"_s;
+    ScriptedPrompt p;
+    QVERIFY(SetkaSave(st, f.db(), f.table, p));
+    const TMasRecord2 idsBefore = f.db().select(u"SELECT id FROM [SetkaKab_5] ORDER BY id"_s);
+
+    QVERIFY(ComboBox1Change(st, f.db(), 6).ok);
+    for (const QString &tbl : Database::gridTables())
+        QCOMPARE(f.storedRows(tbl), 6);
+    QCOMPARE(f.db().select(u"SELECT id FROM [SetkaKab_5] ORDER BY id"_s), idsBefore.mid(0, 6));
+    QCOMPARE(f.stored(u"Ur"_s, 1, 6, 1), u"Шестой"_s);
+
+    QVERIFY(ComboBox1Change(st, f.db(), 8).ok);
+    for (const QString &tbl : Database::gridTables())
+        QCOMPARE(f.storedRows(tbl), 8);
+    QCOMPARE(f.stored(u"Ur"_s, 1, 8, 1), QString());
+    RecordingAnalysis an;
+    GridBar bar;
+    QString error;
+    QVERIFY(dejstv(st, f.db(), f.table, an, bar, &error));
+    QCOMPARE(f.table.rows(), 8);
+    QCOMPARE(f.table.cell(6, 1).ur, u"Шестой"_s);
+    QCOMPARE(f.table.cell(8, 1).ur, QString());
 }
 
 QTEST_GUILESS_MAIN(TstGrid)
