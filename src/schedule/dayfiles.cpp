@@ -489,6 +489,7 @@ PickerResult openOtherDate(ProgramState &st, Database &db, DayTable &t, DayAnaly
     }
     if (t.rows() >= 1 && t.cols() >= 1 && st.klassvis >= 1 && t.cell(1, 1).urVisible) {
         t.focus = {DayFocus::Lesson, 1, 1};
+        t.RamkaRow = t.RamkaCol = 1;
         t.sLabel7 = t.cell(1, 1).uch;
     }
     return res;

@@ -91,9 +91,10 @@ bool img_SB10Click(ProgramState &st, DayTable &t, DayAnalysis &an, Prompt &promp
 // Last used rows into CBox12 / CBox22 of the table (MaxUrVsego's selection).
 void applyMaxUrVsego(const ProgramState &st, DayTable &t);
 
-// Copy (edit = false) or edit (edit = true) the schedule of date d, as the two
-// date pickers do: asks first; loads the file when it exists, otherwise clears
-// the table and says that there is no schedule for d; then focuses cell [1][1].
+// Copy or edit the schedule of date d, as the two date pickers do: asks
+// first; loads the file when it exists, otherwise clears the table and says
+// that there is no schedule for d; then selects cell [1][1]. Editing then also
+// makes d the date being prepared and reconnects to the server (the caller's part).
 enum class PickerResult { Cancelled, Loaded, Missing, Failed };
 PickerResult openOtherDate(ProgramState &st, Database &db, DayTable &t, DayAnalysis &an, Prompt &prompt, QDate d);
 

@@ -255,6 +255,7 @@ void TstDayFiles::pickers()
     QCOMPARE(openOtherDate(f.st(), f.db(), f.table, an, yes, QDate(2026, 12, 9)), PickerResult::Loaded);
     QCOMPARE(f.table.cell(1, 1).ur, u"Математика"_s);
     QCOMPARE(f.table.focus, (DayFocus{DayFocus::Lesson, 1, 1}));
+    QCOMPARE(f.table.RamkaRow, 1);
 
     QCOMPARE(openOtherDate(f.st(), f.db(), f.table, an, yes, QDate(2026, 12, 10)), PickerResult::Missing);
     QCOMPARE(f.table.cell(1, 1).ur, QString());
