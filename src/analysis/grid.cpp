@@ -238,6 +238,13 @@ bool SetkaSave(ProgramState &st, Database &db, const DayTable &t, Prompt &prompt
     return true;
 }
 
+bool askAndSaveGrid(ProgramState &st, Database &db, const DayTable &t, Prompt &prompt)
+{
+    if (!Prompt::yes(prompt.Dial(u"Сохранить сетку?"_s)))
+        return false;
+    return SetkaSave(st, db, t, prompt);
+}
+
 void gridRefresh(ProgramState &st, DayTable &t, DayAnalysis &an, GridBar &bar, GridEntry entry)
 {
     an.PoiskUchit(QString(), 1);

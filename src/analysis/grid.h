@@ -88,6 +88,9 @@ bool writeSetka(ProgramState &st, Database &db, bool transaction, QString *error
 // is half-written and false is returned.
 bool SetkaSave(ProgramState &st, Database &db, const DayTable &t, Prompt &prompt);
 
+// The save button on the grid tab: asks "Сохранить сетку?" and on "Да" saves.
+bool askAndSaveGrid(ProgramState &st, Database &db, const DayTable &t, Prompt &prompt);
+
 // The three callers of the refresh sequence after a grid day reached the table.
 enum class GridEntry { rctSetClick, dejstv, img_SB9Click };
 // Runs the analyses in the entry's order (teachers, rooms, lock list, last

@@ -110,6 +110,13 @@ WeekOpen RaspisanieUcitelya(ProgramState &st, const DayTable &t, Prompt &prompt,
     return WeekOpen::Shown;
 }
 
+WeekOpen MenuItem25Click(ProgramState &st, const DayTable &t, Prompt &prompt, const QString &caption,
+                         const QString &hint, TeacherWeek &w, TeacherChoice &ch)
+{
+    const int reg = caption == u"Расписание учителя"_s ? 0 : 1;
+    return RaspisanieUcitelya(st, t, prompt, hint, reg, w, ch);
+}
+
 void Button7Click(ProgramState &st, const DayTable &t, TeacherChoice &ch, TeacherWeek &w)
 {
     ch.visible = false;

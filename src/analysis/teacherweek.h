@@ -82,6 +82,11 @@ enum class WeekOpen { Refused, Choice, Shown };
 WeekOpen RaspisanieUcitelya(ProgramState &st, const DayTable &t, Prompt &prompt, const QString &s, int reg,
                             TeacherWeek &w, TeacherChoice &ch);
 
+// The context menu's "Расписание учителя" (show) or "Перенести" (move) on the
+// cell whose hint is `hint`.
+WeekOpen MenuItem25Click(ProgramState &st, const DayTable &t, Prompt &prompt, const QString &caption,
+                         const QString &hint, TeacherWeek &w, TeacherChoice &ch);
+
 // "Продолжить" of the choice dialog: the checked teacher's timetable.
 void Button7Click(ProgramState &st, const DayTable &t, TeacherChoice &ch, TeacherWeek &w);
 

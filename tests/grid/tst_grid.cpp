@@ -106,8 +106,12 @@ void TstGrid::saveStoresEveryDayAndEmptiesSingleBlank()
     f.table.cell(2, 1).ur = u"Англ. яз."_s;
     f.table.cell(2, 1).kab = u" "_s;
     f.table.cell(3, 1).ur = u"Д'Артаньян"_s;
+    ScriptedPrompt no(u"Нет"_s);
+    QVERIFY(!askAndSaveGrid(st, f.db(), f.table, no));
+    QCOMPARE(no.questions, QStringList{u"Сохранить сетку?"_s});
+    QCOMPARE(f.stored(u"Ur"_s, 1, 2, 1), QString());
     ScriptedPrompt p;
-    QVERIFY(SetkaSave(st, f.db(), f.table, p));
+    QVERIFY(askAndSaveGrid(st, f.db(), f.table, p));
     QCOMPARE(p.messages, QStringList{u"Данные сохранены"_s});
 
     QCOMPARE(f.stored(u"Ur"_s, 1, 1, 1), QString());

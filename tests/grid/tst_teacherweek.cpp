@@ -67,7 +67,7 @@ void TstTeacherWeek::timetableTexts()
     ScriptedPrompt p;
     TeacherWeek w;
     TeacherChoice ch;
-    QCOMPARE(RaspisanieUcitelya(st(), t(), p, u"1;1"_s, 0, w, ch), WeekOpen::Shown);
+    QCOMPARE(MenuItem25Click(st(), t(), p, u"Расписание учителя"_s, u"1;1"_s, w, ch), WeekOpen::Shown);
     QCOMPARE(st().vibr_ur_y_star, 1);
     QCOMPARE(st().vibr_ur_x, 1);
     QVERIFY(w.visible);
@@ -180,7 +180,7 @@ void TstTeacherWeek::moveModeCrosses()
     ScriptedPrompt p;
     TeacherWeek w;
     TeacherChoice ch;
-    QCOMPARE(RaspisanieUcitelya(st(), t(), p, u"1;1"_s, 1, w, ch), WeekOpen::Shown);
+    QCOMPARE(MenuItem25Click(st(), t(), p, u"Перенести"_s, u"1;1"_s, w, ch), WeekOpen::Shown);
     QCOMPARE(w.Label32, u"На какой день перенести МАТЕМАТИКА для 5а класса ?"_s);
     QVERIFY(w.moveMode());
     QVERIFY(w.Rectangle44 && !w.Image14);
