@@ -131,8 +131,9 @@ void leaveGridMode(ProgramState &st, DayTable &t)
 
 namespace {
 
-// Record id of grid row k of table tbl; a row the table lacks is appended
-// (cells empty) and its id noted in the grid's column 0.
+// Record id of grid row k of table tbl. A row whose id the grid does not
+// know takes the id of the table's k-th row; a row the table lacks is
+// appended (cells empty). The id is noted in the grid's column 0.
 bool rowId(ProgramState &st, Database &db, const QString &tbl, TMasRecord2 &m, int k, QString *id)
 {
     QString &cell = entry(m, k, 0);
@@ -140,13 +141,22 @@ bool rowId(ProgramState &st, Database &db, const QString &tbl, TMasRecord2 &m, i
         *id = cell;
         return true;
     }
-    if (!db.Dob_v_Tabl_Stroku(tbl, u"."_s, u"nam"_s))
+    bool ok = false;
+    const TMasRecord2 rows =
+        db.select(u"SELECT [id] FROM %1 ORDER BY [id] LIMIT 1 OFFSET ?"_s.arg(Database::quoted(tbl)), {k - 1}, &ok);
+    if (!ok)
         return false;
-    const QString newId = db.lastInsertId();
-    if (newId.isEmpty() || !db.Zapolnit_Predmeti_Pust(st, tbl, newId))
-        return false;
-    cell = newId;
-    *id = newId;
+    if (!rows.isEmpty()) {
+        cell = rows[0].value(0);
+    } else {
+        if (!db.Dob_v_Tabl_Stroku(tbl, u"."_s, u"nam"_s))
+            return false;
+        const QString newId = db.lastInsertId();
+        if (newId.isEmpty() || !db.Zapolnit_Predmeti_Pust(st, tbl, newId))
+            return false;
+        cell = newId;
+    }
+    *id = cell;
     return true;
 }
 

@@ -164,6 +164,18 @@ void TstGrid::saveRestoresMissingRows()
     QVERIFY(SetkaSave(st, f.db(), f.table, p));
     QCOMPARE(f.storedRows(u"SetkaUr_3"_s), 6);
     QCOMPARE(f.stored(u"Ur"_s, 3, 6, 1), u"Литература"_s);
+
+    // A grid that never learnt its record ids writes into the rows there are.
+    for (int d = 1; d <= kWeekdays; ++d)
+        for (TMasRecord2 *m : {&st.Setka[d].SetkaMasUr, &st.Setka[d].SetkaMasKab})
+            for (QStringList &row : *m)
+                row[0].clear();
+    f.table.cell(1, 1).ur = u"Без номера"_s;
+    QVERIFY(SetkaSave(st, f.db(), f.table, p));
+    for (const QString &tbl : Database::gridTables())
+        QCOMPARE(f.storedRows(tbl), 6);
+    QCOMPARE(f.stored(u"Ur"_s, 3, 1, 1), u"Без номера"_s);
+    QCOMPARE(f.stored(u"Ur"_s, 3, 6, 1), u"Литература"_s);
 }
 
 void TstGrid::leavingGridModeStoresShownDay()
