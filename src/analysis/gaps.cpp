@@ -3,6 +3,7 @@
 // the rest of the table per cell.
 #include "gaps.h"
 
+#include "nametable.h"
 #include "teachers.h"
 
 #include <QHash>
@@ -42,19 +43,13 @@ int Okna(ProgramState &st, DayTable &t, int rezim, int par)
         return 0;
 
     // Name -> rows (ascending, once each) where it is a first or second teacher.
-    QHash<QStringView, int> nameId;
+    NameTable nameIds(size_t(rows) * cols);
     std::vector<std::vector<int>> rowsOf;
     std::vector<int> firstId(size_t(rows) * cols, -1), secondId(size_t(rows) * cols, -1);
     auto intern = [&](QStringView n, int row) {
-        auto it = nameId.constFind(n);
-        int id;
-        if (it == nameId.constEnd()) {
-            id = int(rowsOf.size());
-            nameId.insert(n, id);
+        const int id = nameIds.intern(n);
+        if (id == int(rowsOf.size()))
             rowsOf.emplace_back();
-        } else {
-            id = it.value();
-        }
         std::vector<int> &v = rowsOf[size_t(id)];
         if (v.empty() || v.back() != row)
             v.push_back(row);

@@ -7,6 +7,8 @@
 // every name. The result is the same as comparing every pair of cells.
 #include "teachers.h"
 
+#include "nametable.h"
+
 #include <QHash>
 #include <QRandomGenerator>
 
@@ -43,20 +45,25 @@ public:
     {
         if (!m_built) {
             const int n = teacherRowCount(m_st);
-            m_map.reserve(n);
             for (int r = 0; r < n; ++r) {
                 const QStringList &row = m_st.mas_Nagruzka.at(r);
-                if (row.size() >= 2 && !m_map.contains(row.at(1)))
-                    m_map.insert(row.at(1), colourNumber(row));
+                if (row.size() < 2)
+                    continue;
+                bool added = false;
+                m_names.intern(row.at(1), &added);
+                if (added)
+                    m_colour.push_back(colourNumber(row));
             }
             m_built = true;
         }
-        return colorr[static_cast<size_t>(m_map.value(name.toString(), 0))];
+        const int id = m_names.intern(name);
+        return colorr[id < int(m_colour.size()) ? size_t(m_colour[size_t(id)]) : 0];
     }
 
 private:
     const ProgramState &m_st;
-    QHash<QString, int> m_map;
+    NameTable m_names;
+    std::vector<int> m_colour;
     bool m_built = false;
 };
 
@@ -143,10 +150,11 @@ void highlightCoincidences(const ProgramState &st, DayTable &t)
 {
     const int rows = t.rows(), cols = t.cols();
     ColourIndex colours(st);
+    std::vector<QStringView> tokenViews;
 
     // Names of every hint (the hint cut at ", "), interned.
-    QHash<QStringView, int> tokenId;
-    std::vector<QStringView> tokens;
+    NameTable tokenIds(size_t(rows) * cols);
+    std::vector<QStringView> &tokens = tokenViews;
     std::vector<int> cellTokens;            // token ids of all cells, cell by cell
     std::vector<int> cellStart(size_t(rows) * cols + 1, 0);
     for (int i = 1; i <= rows; ++i) {
@@ -161,15 +169,10 @@ void highlightCoincidences(const ProgramState &st, DayTable &t)
                 const qsizetype p = h.indexOf(kSep, s);
                 const QStringView tok = h.mid(s, (p < 0 ? h.size() : p) - s);
                 if (!tok.isEmpty()) {
-                    auto it = tokenId.constFind(tok);
-                    int id;
-                    if (it == tokenId.constEnd()) {
-                        id = int(tokens.size());
-                        tokenId.insert(tok, id);
+                    bool added = false;
+                    const int id = tokenIds.intern(tok, &added);
+                    if (added)
                         tokens.push_back(tok);
-                    } else {
-                        id = it.value();
-                    }
                     cellTokens.push_back(id);
                 }
                 if (p < 0)
@@ -187,14 +190,16 @@ void highlightCoincidences(const ProgramState &st, DayTable &t)
         bool direct = false;
         std::vector<int> tokens;
     };
-    QHash<QStringView, Needle> needles;
+    NameTable needleIds;
+    std::vector<Needle> needles;
     QHash<quint32, std::vector<int>> bigrams;
     bool bigramsBuilt = false;
     auto needleOf = [&](QStringView n) -> const Needle & {
-        auto it = needles.find(n);
-        if (it != needles.end())
-            return it.value();
-        Needle nd;
+        bool added = false;
+        const int nid = needleIds.intern(n, &added);
+        if (!added)
+            return needles[size_t(nid)];
+        Needle &nd = needles.emplace_back();
         if (n.contains(u',') || n.startsWith(u' ')) {
             nd.direct = true;
         } else if (n.size() == 1) {
@@ -230,7 +235,7 @@ void highlightCoincidences(const ProgramState &st, DayTable &t)
                     if (tokens[size_t(id)].contains(n))
                         nd.tokens.push_back(id);
         }
-        return needles.insert(n, std::move(nd)).value();
+        return nd;
     };
 
     std::vector<std::vector<int>> colsOfToken(tokens.size());
