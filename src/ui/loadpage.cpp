@@ -445,13 +445,13 @@ void LoadPage::Button8Click()
     const QString mode = m_add->mode();
     st.zapret = 1;
     EditResult r;
-    if (mode == QLatin1String("Добавить учителя"))
+    if (mode == QStringLiteral("Добавить учителя"))
         r = addTeacher(st, db, m_w, m_add->name());
-    else if (mode == QLatin1String("Добавить класс"))
+    else if (mode == QStringLiteral("Добавить класс"))
         r = addClass(st, db, m_w, m_add->number(), m_add->letter());
-    else if (mode == QLatin1String("Изменить ФИО"))
+    else if (mode == QStringLiteral("Изменить ФИО"))
         r = renameTeacher(st, db, m_w, m_label40->text(), m_add->name());
-    else if (mode.startsWith(QLatin1String("Переименовать ")) && mode.endsWith(QLatin1String(" класс")))
+    else if (mode.startsWith(QStringLiteral("Переименовать ")) && mode.endsWith(QStringLiteral(" класс")))
         r = renameClass(st, db, m_w, m_add->number(), m_add->letter());
     st.zapret = 0;
     if (!r.done())

@@ -375,7 +375,7 @@ void MainWindow::Rct_SoobPokaz(const QString &text, int kind)
 
 void MainWindow::Button1Click(const QString &caption)
 {
-    if (caption == QLatin1String("Какая жаль")) {
+    if (caption == QStringLiteral("Какая жаль")) {
         m_ending = true;
         st().RecExit = 1;
         m_info->hide();

@@ -230,12 +230,13 @@ SettingsPage::SettingsPage(MainWindow &w) : QWidget(&w), m_w(w)
     web->setGeometry(8, 10, 320, 25);
     connect(web, &RectButton::clicked, this, [] { QDesktopServices::openUrl(QUrl(webPage())); });
 
-    wireControls();
+    // Designed states before any value is read; the handlers are connected after them.
     m_rb[1]->setChecked(true);
     m_rb[3]->setChecked(true);
     m_rb[5]->setChecked(true);
     m_rb[9]->setChecked(true);
     m_trackBar3->setValue(kMinColumnWidth);
+    wireControls();
 }
 
 GroupPanel *SettingsPage::group(const char *name, const QString &heading, int x, int y, int w, int h)
