@@ -180,7 +180,7 @@ Grid buildGrid()
                     for (int rr = 1; rr < r; ++rr)
                         today += g.ur[d][rr][c] == subject ? 1 : 0;
                     const QStringList teachers = teachersOf(subject, kClasses[c]);
-                    bool free = today < (subject == QLatin1String("Русский") ? 2 : 1);
+                    bool free = today < (subject == QStringLiteral("Русский") ? 2 : 1);
                     for (const QString &t : teachers)
                         free = free && !busy.contains(t);
                     if (!free)
