@@ -150,11 +150,10 @@ void highlightCoincidences(const ProgramState &st, DayTable &t)
 {
     const int rows = t.rows(), cols = t.cols();
     ColourIndex colours(st);
-    std::vector<QStringView> tokenViews;
 
     // Names of every hint (the hint cut at ", "), interned.
     NameTable tokenIds(size_t(rows) * cols);
-    std::vector<QStringView> &tokens = tokenViews;
+    std::vector<QStringView> tokens;        // text of each token id
     std::vector<int> cellTokens;            // token ids of all cells, cell by cell
     std::vector<int> cellStart(size_t(rows) * cols + 1, 0);
     for (int i = 1; i <= rows; ++i) {
