@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -182,6 +183,9 @@ void SchedulePage::buildArrangementGroup(GroupPanel *g)
         c->setFill(i == 0 ? kActiveTab : kInactiveTab);
         c->setTextColor(i == 0 ? 0xFFFFFFFF : 0xFF2D2D2D);
         c->setFont(calibri(15, true));
+        // Fonts without the wide arrow get the plain one.
+        if (i == 2 && !QFontMetrics(c->font()).inFontUcs4(0x1F814))
+            c->setCaption(QStringLiteral("←"));
         c->setGeometry(16 + 44 * i, 104, 30, 30);
         m_circle[i] = c;
     }
