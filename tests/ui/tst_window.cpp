@@ -14,6 +14,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,6 +127,7 @@ private slots:
     void secondCopyOfRunningProgram();
     void oldFilesImportedOnce();
     void removalPanel();
+    void demoSchool();
 
 private:
     QTemporaryDir m_runtime;
@@ -479,6 +481,31 @@ void TstWindow::removalPanel()
     QVERIFY(child<QWidget>(w, "Tab_4")->isEnabled());
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("r_data/01.02.2020.ini"))));
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("r_data/05.02.2020.ini"))));
+}
+
+// The demonstration school opens with its classes, and a second run refuses the folder.
+void TstWindow::demoSchool()
+{
+    QTemporaryDir dir;
+    QProcess cli;
+    cli.start(QStringLiteral(RASPEDIT_CLI), {QStringLiteral("--base"), dir.path(), QStringLiteral("demo")});
+    QVERIFY(cli.waitForFinished(120000));
+    QCOMPARE(cli.exitCode(), 0);
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("r_data"))).entryList({QStringLiteral("*.ini")}).size(), 5);
+    {
+        MainWindow w(dir.path());
+        QVERIFY(!w.infoPanel()->isVisible());
+        QCOMPARE(w.st().mas_Klass.size(), 11);
+        QCOMPARE(w.st().mas_Ped.size(), 25);
+        QVERIFY(enabled(w, MainWindow::Tab::Raspisanie));
+        QVERIFY(child<QWidget>(w, "Tab_1")->isVisibleTo(&w));
+    }
+    const int before = rows(dir.path(), QStringLiteral("Nagruzka"));
+    cli.start(QStringLiteral(RASPEDIT_CLI), {QStringLiteral("--base"), dir.path(), QStringLiteral("demo")});
+    QVERIFY(cli.waitForFinished(120000));
+    QCOMPARE(cli.exitCode(), 1);
+    QVERIFY(!cli.readAllStandardError().isEmpty());
+    QCOMPARE(rows(dir.path(), QStringLiteral("Nagruzka")), before);
 }
 
 QTEST_MAIN(TstWindow)
