@@ -124,7 +124,7 @@ struct DaySub
     CommandFn fn;
 };
 
-// Sub-commands of "day"; further ones (the hours per teacher) join this table.
+// Sub-commands of "day".
 const DaySub kDaySubs[] = {
     {"show", dayShow},
     {"copy", dayCopy},
@@ -138,7 +138,7 @@ const DaySub kDaySubs[] = {
 int cmdDay(Context &ctx, const QStringList &args)
 {
     if (args.isEmpty())
-        return usageError(u"day show|copy|prune ..."_s);
+        return usageError(u"day show|hours|copy|prune|arrange ..."_s);
     for (const DaySub &s : kDaySubs)
         if (args.first() == QLatin1String(s.name))
             return s.fn(ctx, args.mid(1));

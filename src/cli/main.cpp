@@ -15,7 +15,8 @@ namespace {
 const Command kCommands[] = {
     {"load", cmdLoad, "load                      reference data and settings as JSON"},
     {"setting", cmdSetting, "setting COLUMN ROW VALUE  change one setting as its control does"},
-    {"day", cmdDay, "day show|copy|prune ...   the day schedule of a date; copy to another date; remove old files"},
+    {"day", cmdDay, "day show|hours|copy|prune|arrange ...  a date's schedule: show it, hours per teacher, copy it,\n"
+                    "                            remove old files, arrange it automatically"},
     {"ref", cmdRef, "ref SUBCOMMAND ...        edit teachers, classes, load, rooms, blocked subjects"},
     {"import-legacy", cmdImportLegacy, "import-legacy             first-start import of the old setting.ini, nagruz.ini, setka"},
     {"grid", cmdGrid, "grid show DAY | fill DATE [--save] | count DAY ROW CLASS   the weekly grid"},
