@@ -121,15 +121,7 @@ bool validClassParts(const QString &number, const QString &letter)
 // so no in-memory mirror is narrower than mas_Klass.
 bool syncMirrors(ProgramState &st, Database &db)
 {
-    bool ok = false;
-    TMasRecord2 nag = db.SpisZapis(QStringLiteral("*Nagruzka"), kNagruzka, st.mas_Klass, &ok);
-    if (!ok)
-        return false;
-    for (QStringList &row : nag)
-        for (qsizetype c = 3; c < row.size(); ++c)
-            row[c].remove(u'\n');
-    st.mas_Nagruzka = nag;
-    return LoadSetkaDB(st, db);
+    return readNagruzka(st, db) && LoadSetkaDB(st, db);
 }
 
 // Offer pages: the schedule and grid pages exist only with classes.

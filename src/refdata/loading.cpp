@@ -94,7 +94,7 @@ bool loadMasKlass(ProgramState &st, Database &db)
     return ok;
 }
 
-bool LoadNagruzkaBD(ProgramState &st, Database &db)
+bool readNagruzka(ProgramState &st, Database &db)
 {
     bool ok = false;
     TMasRecord2 nag = db.SpisZapis(QStringLiteral("*Nagruzka"), kNagruzka, st.mas_Klass, &ok);
@@ -106,6 +106,13 @@ bool LoadNagruzkaBD(ProgramState &st, Database &db)
             if (row[c].contains(u'\n'))
                 row[c].remove(u'\n');
     st.mas_Nagruzka = nag;
+    return true;
+}
+
+bool LoadNagruzkaBD(ProgramState &st, Database &db)
+{
+    if (!readNagruzka(st, db))
+        return false;
 
     // masClear("SpisPredm")
     st.RaspUrPredm.clear();

@@ -19,6 +19,9 @@ bool LoadSetDB(ProgramState &st, Database &db);
 bool loadMasPed(ProgramState &st, Database &db);   // mas_Ped := SpisZapis("fio", Nagruzka)
 bool loadMasKlass(ProgramState &st, Database &db); // mas_Klass := SpisZapis("klass", Klass)
 
+// mas_Nagruzka alone, in the shape of the current mas_Klass (line feeds dropped).
+bool readNagruzka(ProgramState &st, Database &db);
+
 // mas_Nagruzka (line feeds dropped), SpisPredm rebuilt in order of first
 // appearance, RaspUrPredm, the lock list, and stale auto-locked subjects removed.
 bool LoadNagruzkaBD(ProgramState &st, Database &db);
