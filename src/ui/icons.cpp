@@ -55,6 +55,35 @@ void badge(QPainter &p, const QColor &c, const QString &letter)
     p.drawText(QRectF(2, 10, 15, 15), Qt::AlignCenter, letter);
 }
 
+// A document sheet with text lines and a lettered badge (Word, Excel).
+void officeDocument(QPainter &p, const QColor &c, const QString &letter)
+{
+    sheet(p, c);
+    p.setPen(QPen(c, 1.2));
+    for (int y = 13; y <= 23; y += 3)
+        p.drawLine(QPointF(18, y), QPointF(23, y));
+    badge(p, c, letter);
+}
+
+// Green disc with a white plus in the lower right corner ("add").
+void plusBadge(QPainter &p)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(argb(0xFF70AD47));
+    p.drawEllipse(QRectF(17, 13, 12, 12));
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(23, 16), QPointF(23, 22));
+    p.drawLine(QPointF(20, 19), QPointF(26, 19));
+}
+
+// Two crossing diagonals of the square (x0, y0)-(x1, y1).
+void cross(QPainter &p, const QPen &pen, qreal x0, qreal y0, qreal x1, qreal y1)
+{
+    p.setPen(pen);
+    p.drawLine(QPointF(x0, y0), QPointF(x1, y1));
+    p.drawLine(QPointF(x1, y0), QPointF(x0, y1));
+}
+
 void cloud(QPainter &p, const QColor &c)
 {
     QPainterPath path;
@@ -104,9 +133,7 @@ QPixmap toolbar(const QString &name)
             p.drawLine(QPointF(25, 26), QPointF(18, 26));
         } else if (name == QLatin1String("img_SB10")) { // clear: sheet with a cross
             sheet(p, kGrey);
-            p.setPen(QPen(argb(0xFFD54A4D), 2.4, Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(QPointF(11, 13), QPointF(21, 23));
-            p.drawLine(QPointF(21, 13), QPointF(11, 23));
+            cross(p, QPen(argb(0xFFD54A4D), 2.4, Qt::SolidLine, Qt::RoundCap), 11, 13, 21, 23);
         } else if (name == QLatin1String("img_SB11")) { // save: diskette
             p.setPen(Qt::NoPen);
             p.setBrush(kBlue);
@@ -118,17 +145,9 @@ QPixmap toolbar(const QString &name)
             p.setBrush(kBlue);
             p.drawRect(QRectF(17, 5.5, 2.5, 5));
         } else if (name == QLatin1String("img_SB12")) { // Word
-            sheet(p, argb(0xFF2B579A));
-            p.setPen(QPen(argb(0xFF2B579A), 1.2));
-            for (int y = 13; y <= 23; y += 3)
-                p.drawLine(QPointF(18, y), QPointF(23, y));
-            badge(p, argb(0xFF2B579A), QStringLiteral("W"));
+            officeDocument(p, argb(0xFF2B579A), QStringLiteral("W"));
         } else if (name == QLatin1String("img_SB2")) { // Excel
-            sheet(p, argb(0xFF217346));
-            p.setPen(QPen(argb(0xFF217346), 1.2));
-            for (int y = 13; y <= 23; y += 3)
-                p.drawLine(QPointF(18, y), QPointF(23, y));
-            badge(p, argb(0xFF217346), QStringLiteral("X"));
+            officeDocument(p, argb(0xFF217346), QStringLiteral("X"));
         } else if (name == QLatin1String("img_SB13")) { // publish: cloud with an upward arrow
             cloud(p, kBlue);
             p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -137,9 +156,7 @@ QPixmap toolbar(const QString &name)
             p.drawLine(QPointF(15.5, 12), QPointF(19, 15.5));
         } else if (name == QLatin1String("img_SB14")) { // withdraw: cloud with a cross
             cloud(p, kGrey);
-            p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(QPointF(12.5, 12), QPointF(18.5, 19));
-            p.drawLine(QPointF(18.5, 12), QPointF(12.5, 19));
+            cross(p, QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap), 12.5, 12, 18.5, 19);
         } else { // img_SB1: folder
             p.setPen(Qt::NoPen);
             p.setBrush(argb(0xFFE1C000));
@@ -170,9 +187,7 @@ QPixmap error(int size)
         p.setPen(Qt::NoPen);
         p.setBrush(argb(0xFFD54A4D));
         p.drawEllipse(QRectF(1, 1, 28, 28));
-        p.setPen(QPen(Qt::white, 3.2, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(10, 10), QPointF(20, 20));
-        p.drawLine(QPointF(20, 10), QPointF(10, 20));
+        cross(p, QPen(Qt::white, 3.2, Qt::SolidLine, Qt::RoundCap), 10, 10, 20, 20);
     });
 }
 
@@ -197,9 +212,7 @@ QPixmap eye(int size)
 QPixmap close(int size)
 {
     return draw(size, [](QPainter &p, qreal) {
-        p.setPen(QPen(kGrey, 3.5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(7, 7), QPointF(23, 23));
-        p.drawLine(QPointF(23, 7), QPointF(7, 23));
+        cross(p, QPen(kGrey, 3.5, Qt::SolidLine, Qt::RoundCap), 7, 7, 23, 23);
     });
 }
 
@@ -231,11 +244,7 @@ QPixmap addTeacher(int size)
         body.cubicTo(1, 15, 22, 15, 22, 27);
         body.closeSubpath();
         p.drawPath(body);
-        p.setBrush(argb(0xFF70AD47));
-        p.drawEllipse(QRectF(17, 13, 12, 12));
-        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(23, 16), QPointF(23, 22));
-        p.drawLine(QPointF(20, 19), QPointF(26, 19));
+        plusBadge(p);
     });
 }
 
@@ -251,12 +260,7 @@ QPixmap addClass(int size)
         p.setPen(QPen(kDark, 2));
         p.drawLine(QPointF(8, 20), QPointF(5, 27));
         p.drawLine(QPointF(16, 20), QPointF(19, 27));
-        p.setPen(Qt::NoPen);
-        p.setBrush(argb(0xFF70AD47));
-        p.drawEllipse(QRectF(17, 13, 12, 12));
-        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(23, 16), QPointF(23, 22));
-        p.drawLine(QPointF(20, 19), QPointF(26, 19));
+        plusBadge(p);
     });
 }
 

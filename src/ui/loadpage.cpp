@@ -24,22 +24,6 @@ namespace raspedit::ui {
 
 namespace {
 
-// Grid rows hover: mouse moves over the load grid give the action buttons their plain outline.
-class HoverFilter : public QObject
-{
-public:
-    HoverFilter(QObject *parent, std::function<void()> fn) : QObject(parent), m_fn(std::move(fn)) {}
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::MouseMove)
-            m_fn();
-        return false;
-    }
-
-private:
-    std::function<void()> m_fn;
-};
-
 QLabel *emptyLabel(const QString &text, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
@@ -47,14 +31,6 @@ QLabel *emptyLabel(const QString &text, QWidget *parent)
     l->setFont(calibri(14));
     l->setStyleSheet(QStringLiteral("color:#9E9E9E;"));
     return l;
-}
-
-QString cellDisplay(QString text)
-{
-    if (text.endsWith(u'\r'))
-        text.chop(1);
-    text.replace(u'\r', u'\n');
-    return text;
 }
 
 } // namespace
@@ -70,7 +46,9 @@ LoadPage::LoadPage(MainWindow &w) : QWidget(&w), m_w(w)
     m_bar = new QWidget(this);
     m_bar->setObjectName(QStringLiteral("Rectangle64"));
     m_bar->setMouseTracking(true);
-    m_bar->installEventFilter(new HoverFilter(this, [this] { resetActionOutlines(); }));
+    // Over the bar or the load grid every action button gets its plain outline.
+    auto *plainOutlines = new MouseMoveFilter(this, [this] { resetActionOutlines(); });
+    m_bar->installEventFilter(plainOutlines);
     const struct
     {
         const char *name, *hint;
@@ -143,7 +121,7 @@ LoadPage::LoadPage(MainWindow &w) : QWidget(&w), m_w(w)
     m_sgPredmet->setContextMenuPolicy(Qt::CustomContextMenu);
     m_sgPredmet->setMouseTracking(true);
     m_sgPredmet->viewport()->setMouseTracking(true);
-    m_sgPredmet->viewport()->installEventFilter(new HoverFilter(this, [this] { resetActionOutlines(); }));
+    m_sgPredmet->viewport()->installEventFilter(plainOutlines);
     m_sgPredmet->hide();
     connect(m_sgPredmet, &QTableWidget::cellClicked, this, [this](int, int c) { SGPredmetClick(c); });
     connect(m_sgPredmet, &QTableWidget::cellDoubleClicked, this, [this](int, int c) { SGPredmetDblCl(c); });
@@ -312,7 +290,7 @@ void LoadPage::fillLoadRow(const QString &teacherId)
     const QStringList values = row.value(0);
     m_sgPredmet->setItem(0, 0, new QTableWidgetItem(teacherId));
     for (int c = 1; c <= n; ++c) {
-        auto *it = new QTableWidgetItem(cellDisplay(values.value(c)));
+        auto *it = new QTableWidgetItem(loadCellDisplay(values.value(c)));
         it->setData(Qt::UserRole, values.value(c));
         it->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
         m_sgPredmet->setItem(0, c, it);
@@ -366,7 +344,7 @@ void LoadPage::Button9Click()
     const int column = m_subjects->column();
     if (QTableWidgetItem *it = m_sgPredmet->item(0, column)) {
         const QString stored = loadCellText(lines);
-        it->setText(cellDisplay(stored));
+        it->setText(loadCellDisplay(stored));
         it->setData(Qt::UserRole, stored);
     }
     if (r.rowHeight > 0)

@@ -25,6 +25,14 @@ ImageButton *closeIcon(const char *name, QWidget *parent, int panelWidth)
 
 } // namespace
 
+QString loadCellDisplay(QString text)
+{
+    if (text.endsWith(u'\r'))
+        text.chop(1);
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
 AddPanel::AddPanel(QWidget *parent) : FloatingPanel(QString(), 300, 150, parent)
 {
     setObjectName(QStringLiteral("Rct_Dob_uch_klass"));
@@ -64,14 +72,19 @@ AddPanel::AddPanel(QWidget *parent) : FloatingPanel(QString(), 300, 150, parent)
     connect(m_save, &QPushButton::clicked, this, &AddPanel::saveClicked);
 }
 
+void AddPanel::showInputs(bool classLists)
+{
+    m_edit1->setVisible(!classLists);
+    for (QWidget *w : {static_cast<QWidget *>(m_number), static_cast<QWidget *>(m_letter),
+                       static_cast<QWidget *>(m_numberCaption), static_cast<QWidget *>(m_letterCaption)})
+        w->setVisible(classLists);
+}
+
 void AddPanel::openForName(const QString &t, const QString &n)
 {
     m_label39->setText(t);
     m_edit1->setText(n);
-    m_edit1->show();
-    for (QWidget *w : {static_cast<QWidget *>(m_number), static_cast<QWidget *>(m_letter),
-                       static_cast<QWidget *>(m_numberCaption), static_cast<QWidget *>(m_letterCaption)})
-        w->hide();
+    showInputs(false);
     showCentred();
     m_edit1->setFocus();
 }
@@ -80,32 +93,9 @@ void AddPanel::openForClass(const QString &t)
 {
     m_label39->setText(t);
     m_edit1->clear();
-    m_edit1->hide();
-    for (QWidget *w : {static_cast<QWidget *>(m_number), static_cast<QWidget *>(m_letter),
-                       static_cast<QWidget *>(m_numberCaption), static_cast<QWidget *>(m_letterCaption)})
-        w->show();
+    showInputs(true);
     showCentred();
     m_number->setFocus();
-}
-
-QString AddPanel::mode() const
-{
-    return m_label39->text();
-}
-
-QString AddPanel::name() const
-{
-    return m_edit1->text();
-}
-
-QString AddPanel::number() const
-{
-    return m_number->currentText();
-}
-
-QString AddPanel::letter() const
-{
-    return m_letter->currentText();
 }
 
 SubjectsPanel::SubjectsPanel(QWidget *parent) : FloatingPanel(QStringLiteral("Предметы"), 300, 330, parent)
@@ -149,33 +139,9 @@ void SubjectsPanel::openFor(const QString &classCaption, const QString &teacherI
     m_label41->setText(teacherId);
     m_label42->setText(classColumn);
     m_label43->setText(QString::number(column));
-    QString text = cellText;
-    if (text.endsWith(u'\r'))
-        text.chop(1);
-    text.replace(u'\r', u'\n');
-    m_memo2->setPlainText(text);
+    m_memo2->setPlainText(loadCellDisplay(cellText));
     showCentred();
     m_memo2->setFocus();
-}
-
-QString SubjectsPanel::teacherId() const
-{
-    return m_label41->text();
-}
-
-QString SubjectsPanel::classColumn() const
-{
-    return m_label42->text();
-}
-
-int SubjectsPanel::column() const
-{
-    return m_label43->text().toInt();
-}
-
-QString SubjectsPanel::memoText() const
-{
-    return m_memo2->toPlainText();
 }
 
 } // namespace raspedit::ui

@@ -4,10 +4,11 @@
 
 #include "widgets.h"
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
 class QPushButton;
 
 namespace raspedit::ui {
@@ -20,10 +21,11 @@ public:
     // Title and which inputs show: the name field, or the number and letter lists.
     void openForName(const QString &title, const QString &name);
     void openForClass(const QString &title);
-    QString mode() const;       // the title (Label39), which decides what "Сохранить" does
-    QString name() const;       // Edit1
-    QString number() const;     // ComboBox4
-    QString letter() const;     // ComboBox5
+    // The title (Label39), which decides what "Сохранить" does.
+    QString mode() const { return m_label39->text(); }
+    QString name() const { return m_edit1->text(); }          // Edit1
+    QString number() const { return m_number->currentText(); } // ComboBox4
+    QString letter() const { return m_letter->currentText(); } // ComboBox5
     QPushButton *saveButton() const { return m_save; }
 
 signals:
@@ -31,6 +33,9 @@ signals:
     void closeClicked();
 
 private:
+    // The name field, or the number and letter lists with their captions.
+    void showInputs(bool classLists);
+
     QLabel *m_label39;
     QLineEdit *m_edit1;
     QComboBox *m_number;
@@ -49,10 +54,10 @@ public:
     // grid column (Label43), the class caption and the cell's text.
     void openFor(const QString &classCaption, const QString &teacherId, const QString &classColumn, int column,
                  const QString &cellText);
-    QString teacherId() const;
-    QString classColumn() const;
-    int column() const;
-    QString memoText() const;
+    QString teacherId() const { return m_label41->text(); }
+    QString classColumn() const { return m_label42->text(); }
+    int column() const { return m_label43->text().toInt(); }
+    QString memoText() const { return m_memo2->toPlainText(); }
 
 signals:
     void saveClicked();
@@ -63,5 +68,9 @@ private:
     QLabel *m_label41, *m_label42, *m_label43;
     QPlainTextEdit *m_memo2;
 };
+
+// A load cell's stored text (subjects each followed by a carriage return) as
+// lines for the grid and the memo.
+QString loadCellDisplay(QString text);
 
 } // namespace raspedit::ui

@@ -258,6 +258,13 @@ void ImageButton::mouseMoveEvent(QMouseEvent *)
     emit hovered();
 }
 
+bool MouseMoveFilter::eventFilter(QObject *, QEvent *e)
+{
+    if (e->type() == QEvent::MouseMove)
+        m_fn();
+    return false;
+}
+
 DrawnHeader::DrawnHeader(std::uint32_t fon, std::uint32_t text, QWidget *parent)
     : QHeaderView(Qt::Horizontal, parent), m_fon(fon), m_text(text)
 {

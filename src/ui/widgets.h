@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 class QLabel;
 
@@ -120,6 +121,18 @@ protected:
 private:
     QPixmap m_pixmap;
     QColor m_glow;
+};
+
+// Runs a function on every mouse move over the widgets it is installed on
+// (hover marks and outlines that reset over a plain background).
+class MouseMoveFilter : public QObject
+{
+public:
+    MouseMoveFilter(QObject *parent, std::function<void()> fn) : QObject(parent), m_fn(std::move(fn)) {}
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    std::function<void()> m_fn;
 };
 
 // Column headers drawn by the program: background, a white line on the bottom
