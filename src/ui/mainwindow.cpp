@@ -217,6 +217,7 @@ void MainWindow::startUp()
         m_tab1->show();
     setWindowTitle(kTitle);
     m_tab1->EnabledKomponent();
+    m_tab1->setUndoEnabled(false); // nothing to go back to before the first arrangement
     s.chek_pderm = 1;
     if (!ok && !m_secondCopy)
         Rct_SoobPokaz(QStringLiteral("Ошибка базы данных: ") + db().lastError(), 0);

@@ -43,22 +43,6 @@ QLabel *label(const QString &text, QWidget *parent, int px = 12, bool bold = fal
     return l;
 }
 
-// Mouse moves over a plain background reported as a signal (hides the hover mark).
-class MoveWatcher : public QObject
-{
-public:
-    MoveWatcher(QObject *parent, std::function<void()> fn) : QObject(parent), m_fn(std::move(fn)) {}
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::MouseMove)
-            m_fn();
-        return false;
-    }
-
-private:
-    std::function<void()> m_fn;
-};
-
 QDateEdit *picker(const char *name, QWidget *parent)
 {
     auto *d = new QDateEdit(QDate::currentDate(), parent);
@@ -145,7 +129,7 @@ void SchedulePage::buildToolPanel()
     m_group4->resize(410, 140);
     m_group9->resize(kNotesWidth, 140);
 
-    auto *hideHover = new MoveWatcher(this, [this] { m_hover->hide(); });
+    auto *hideHover = new MouseMoveFilter(this, [this] { m_hover->hide(); });
     for (QWidget *g : {static_cast<QWidget *>(m_group1), static_cast<QWidget *>(m_group3),
                        static_cast<QWidget *>(m_group4)}) {
         g->setMouseTracking(true);
@@ -487,6 +471,11 @@ void SchedulePage::EnabledKomponent()
     m_group4->setEnabled(idle);
     m_memo1->setEnabled(idle);
     m_picker3->setEnabled(idle);
+}
+
+void SchedulePage::setUndoEnabled(bool on)
+{
+    m_circle[2]->setEnabled(on);
 }
 
 void SchedulePage::fillArrangementLists(int maxUr)

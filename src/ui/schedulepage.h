@@ -36,6 +36,8 @@ public:
     void setGridMode(bool grid);
     bool gridMode() const { return m_grid; }
     void EnabledKomponent();
+    // The undo button Circle3 (disabled from start-up until a first arrangement has ended).
+    void setUndoEnabled(bool on);
     void LabPanInstrClick();
     bool toolPanelOpen() const;
     // Notes panel shown or not; the tool row re-centred (ShirMenu).

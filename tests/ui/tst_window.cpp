@@ -8,6 +8,7 @@
 #include "ui/loadpanels.h"
 #include "ui/mainwindow.h"
 #include "ui/messagepanels.h"
+#include "ui/schedulepage.h"
 #include "ui/widgets.h"
 
 #include <QAction>
@@ -122,6 +123,8 @@ private slots:
     void teacherAndClassThroughPanels();
     void pageSwitchQuestion();
     void settingsKeptAcrossRestart();
+    void toolPanelSwitch_data();
+    void toolPanelSwitch();
     void messagesAndClosing();
     void secondCopyInProcess();
     void secondCopyOfRunningProgram();
@@ -165,6 +168,10 @@ void TstWindow::firstStartOnEmptyFolder()
     QCOMPARE(w.tabButton(MainWindow::Tab::Nagruzka)->fill(), 0xFFE0E0E0u);
     QCOMPARE(w.activeTab(), MainWindow::Tab::Raspisanie);
     QVERIFY(!child<QWidget>(w, "Tab_1")->isVisibleTo(&w));
+    // Idle controls, but nothing to undo before a first arrangement.
+    QVERIFY(child<QWidget>(w, "Circle1")->isEnabled());
+    QVERIFY(!child<QWidget>(w, "Circle2")->isEnabled());
+    QVERIFY(!child<QWidget>(w, "Circle3")->isEnabled());
 }
 
 void TstWindow::teacherAndClassThroughPanels()
@@ -353,6 +360,43 @@ void TstWindow::settingsKeptAcrossRestart()
     QVERIFY(child<QWidget>(w, "Rectangle87")->isEnabled());
     QVERIFY(child<QWidget>(w, "sGroupBox9")->isVisibleTo(child<QWidget>(w, "Rectangle100")));
     QVERIFY(!w.infoPanel()->isVisible()); // the bad port is not applied and not a start-up error
+}
+
+void TstWindow::toolPanelSwitch_data()
+{
+    QTest::addColumn<bool>("keepSize");
+    QTest::newRow("window follows the panel") << false;
+    QTest::newRow("window keeps its size") << true;
+}
+
+void TstWindow::toolPanelSwitch()
+{
+    QFETCH(bool, keepSize);
+    QTemporaryDir dir;
+    MainWindow w(dir.path());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    if (keepSize) {
+        answerNext(w, QStringLiteral("Да"));
+        click(w.tabButton(MainWindow::Tab::Nastroiki));
+        child<QCheckBox>(w, "CheckBox6")->click();
+        QCOMPARE(cell(dir.path(), QStringLiteral("set_3"), 2), QStringLiteral("1"));
+    }
+    auto *sw = child<RectButton>(w, "LabPanInstr");
+    auto *panel = child<QWidget>(w, "sPanel8");
+    QCOMPARE(sw->caption(), QStringLiteral("▽ Панель инструментов"));
+    QVERIFY(panel->isHidden());
+    const int h = w.height();
+    w.schedulePage()->LabPanInstrClick();
+    QCOMPARE(sw->caption(), QStringLiteral("△ Панель инструментов"));
+    QVERIFY(!panel->isHidden());
+    QCOMPARE(panel->height(), 151);
+    QCOMPARE(w.height(), keepSize ? h : h + 151);
+    w.schedulePage()->LabPanInstrClick();
+    QCOMPARE(sw->caption(), QStringLiteral("▽ Панель инструментов"));
+    QVERIFY(panel->isHidden());
+    QCOMPARE(w.height(), h);
+    QVERIFY(!child<QWidget>(w, "Panel1")->isHidden());
 }
 
 void TstWindow::messagesAndClosing()
