@@ -173,9 +173,13 @@ inline Rect memo(int W, int maxUr, int klassvis, double height = 60)
 inline int trackBar1Width(int W, int klassvis) { return (W + 5) * (klassvis - 1) + klassvis / 2; }
 inline int trackBar2Height(int maxUr) { return (2 * kH + 5) * (maxUr - 1) + maxUr / 2; }
 // The second-shift track bars: shown only with two classes or more; their
-// places, TrackBar1's X following the body's horizontal scroll position.
+// places. TrackBar1's X follows the body's horizontal scroll position; it is
+// placed (not scrolled) at Panel7's width - 2 while the body is not scrolled,
+// and a window resize puts it there again.
 inline bool trackBarsShown(int klassvis) { return klassvis > 1; }
-inline int trackBar1X(double viewportX) { return viewportX != 0 ? int(kPanel7Width - viewportX) : kPanel7Width - 2; }
+inline int trackBar1X(double viewportX) { return int(kPanel7Width - viewportX); } // on a horizontal scroll
+inline int trackBar1XOnResize(double viewportX) { return viewportX != 0 ? trackBar1X(viewportX) : kPanel7Width - 2; }
+inline int trackBar1XPlaced() { return kPanel7Width - 2; } // VtorayaSmenaGranici
 inline int trackBar1Y() { return kPanel5Height + 7; }
 inline int trackBar2X(int trackBar2Width) { return kPanel7Width - trackBar2Width + 5; }
 inline int trackBar2Y(double viewportY) { return int(kHeaderHeight + kPanel5Height - viewportY); }

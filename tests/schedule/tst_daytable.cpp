@@ -141,7 +141,10 @@ void TstDayTable::trackBarsAndMemo()
     QVERIFY(!geom::trackBarsShown(1));
     QVERIFY(geom::trackBarsShown(2));
     QCOMPARE(geom::trackBar1X(200), -130); // the body scrolled right by 200
-    QCOMPARE(geom::trackBar1X(0), 68);
+    QCOMPARE(geom::trackBar1X(0), 70);     // scrolled back: Panel7's width exactly
+    QCOMPARE(geom::trackBar1XOnResize(0), 68);
+    QCOMPARE(geom::trackBar1XOnResize(200), -130);
+    QCOMPARE(geom::trackBar1XPlaced(), 68);
 }
 
 void TstDayTable::maxUrVsego_data()
