@@ -14,6 +14,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -510,22 +511,30 @@ QStringList pruneOldFiles(const QString &adr, QDate before)
         if (!QDir(set.folder).exists())
             continue;
         QDirIterator it(set.folder, {u"*"_s + set.ext}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        QStringList names;
+        // The extension matches in any letter case, as the pattern does; the
+        // file removed is the one of that name in the set's folder, with the
+        // extension spelt as found (or in lower case).
+        QList<std::pair<QString, QString>> names; // name, extension as found
         while (it.hasNext()) {
             const QString file = QFileInfo(it.next()).fileName();
             if (!file.endsWith(set.ext, Qt::CaseInsensitive))
                 continue;
-            names.append(file.left(file.size() - set.ext.size()));
+            const qsizetype cut = file.size() - set.ext.size();
+            names.append({file.left(cut), file.mid(cut)});
         }
-        for (const QString &name : names) {
+        for (const auto &[name, ext] : std::as_const(names)) {
             QDate d = parseShortDate(name);
             if (!d.isValid())
                 d = QDate::fromString(name, u"d.M.yyyy"_s);
             if (!d.isValid() || d >= before)
                 continue;
-            const QString path = set.folder + u'/' + name + set.ext;
-            if (QFile::exists(path) && QFile::remove(path))
-                removed.append(path);
+            for (const QString &e : {ext, set.ext}) {
+                const QString path = set.folder + u'/' + name + e;
+                if (QFile::exists(path) && QFile::remove(path)) {
+                    removed.append(path);
+                    break;
+                }
+            }
         }
     }
     return removed;

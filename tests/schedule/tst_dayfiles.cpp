@@ -270,11 +270,13 @@ void TstDayFiles::pruneOldFiles()
     QVERIFY(d.mkpath(u"raspisanie"_s));
     for (const QString &n : {u"r_data/31.08.2025.ini"_s, u"r_data/01.09.2025.ini"_s, u"r_data/копия.ini"_s,
                              u"raspisanie/31.08.2025.docx"_s, u"raspisanie/31.08.2025.xlsx"_s,
-                             u"raspisanie/02.09.2025.docx"_s, u"r_data/31.08.2025.txt"_s})
+                             u"raspisanie/02.09.2025.docx"_s, u"r_data/31.08.2025.txt"_s,
+                             u"r_data/30.08.2025.INI"_s})
         f.write(n, "x");
     const QStringList removed = raspedit::pruneOldFiles(f.dir.path(), QDate(2025, 9, 1));
-    QCOMPARE(removed.size(), 3);
+    QCOMPARE(removed.size(), 4);
     QVERIFY(!QFile::exists(f.path(u"r_data/31.08.2025.ini"_s)));
+    QVERIFY(!QFile::exists(f.path(u"r_data/30.08.2025.INI"_s))); // the extension in any case
     QVERIFY(!QFile::exists(f.path(u"raspisanie/31.08.2025.docx"_s)));
     QVERIFY(!QFile::exists(f.path(u"raspisanie/31.08.2025.xlsx"_s)));
     for (const QString &n : {u"r_data/01.09.2025.ini"_s, u"r_data/копия.ini"_s, u"raspisanie/02.09.2025.docx"_s,
