@@ -322,8 +322,16 @@ bool StaroeRaspConvert(ProgramState &st, Database &db, const QString &s, QString
             *error = u"Не удалось прочитать список классов: %1"_s.arg(db.lastError());
         return false;
     }
+    // Without a class column the rewritten file would hold none of the old
+    // lessons: the file is kept as it is until classes exist.
+    if (st.klassvis <= 0 || st.classCount() == 0) {
+        if (error)
+            *error = u"Файл %1 в старом формате не преобразован: нет ни одного класса"_s.arg(
+                QDir::toNativeSeparators(path));
+        return false;
+    }
     QStringList names;
-    const int klassvis = std::max(st.klassvis, 0);
+    const int klassvis = st.klassvis;
     for (int j = 1; j <= klassvis; ++j)
         names.append(rawClassName(st, j));
     return writeAtomically(path, convertOldLayout(bytes, st.max_ur, names), error);

@@ -63,7 +63,9 @@ bool isCurrentLayout(const QByteArray &bytes);
 // Converts older-layout bytes to the current layout for max_ur rows and the
 // given class names (one column per name).
 QByteArray convertOldLayout(const QByteArray &bytes, int max_ur, const QStringList &klassNames);
-// Re-reads the class list and rewrites the file s in place in the current layout.
+// Re-reads the class list and rewrites the file s in place in the current
+// layout. A file that is not in the older layout, or a table without classes
+// (nothing of the file would survive), leaves the file untouched: false then.
 bool StaroeRaspConvert(ProgramState &st, Database &db, const QString &s, QString *error);
 
 // Empties the table (texts, teachers, note, freeze flags, colours, locks and

@@ -153,6 +153,16 @@ void TstDayFiles::oldLayoutConvertedThenLoaded()
     // A second load reads it as a current-layout file, unchanged.
     QVERIFY(RaspLoad(f.st(), f.db(), f.table, an, p, u"r_data/old.ini"_s));
     QCOMPARE(f.read(u"r_data/old.ini"_s), readData(u"old_layout_converted.ini"_s));
+
+    // With no class yet the old file is kept: its lessons would have no column.
+    DayFixture none;
+    QVERIFY(none.open({}, 2));
+    none.write(u"r_data/old.ini"_s, readData(u"old_layout.ini"_s));
+    ScriptedPrompt q;
+    QVERIFY(!RaspLoad(none.st(), none.db(), none.table, an, q, u"r_data/old.ini"_s));
+    QCOMPARE(none.read(u"r_data/old.ini"_s), readData(u"old_layout.ini"_s));
+    QCOMPARE(q.messages.size(), 1);
+    QVERIFY(q.messages[0].contains(u"нет ни одного класса"_s));
 }
 
 void TstDayFiles::damagedFile_data()
