@@ -8,6 +8,7 @@
 #include "teachers.h"
 
 #include "nametable.h"
+#include "schedule/editing.h"
 
 #include <QHash>
 #include <QRandomGenerator>
@@ -342,6 +343,7 @@ void focusLesson(DayTable &t, int i, int j)
     if (t.cols() < 1 || !t.contains(i, j) || !t.cell(i, j).urVisible)
         return;
     t.focus = {DayFocus::Lesson, i, j};
+    RamkaKoord(t, i, j);
     t.sLabel7 = t.cell(i, j).uch;
 }
 

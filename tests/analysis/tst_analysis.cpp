@@ -252,6 +252,7 @@ void TestAnalysis::displayModeSwitches()
     setRegim(s.st, s.t, DayTable::Regim::sRadioButton4);
     QCOMPARE(s.c(2, 2).fill, colorr[kIvanovColour]);
     QCOMPARE(s.t.focus, (DayFocus{DayFocus::Lesson, 1, 1}));
+    QCOMPARE((QList<int>{s.t.RamkaRow, s.t.RamkaCol}), (QList<int>{1, 1})); // the frame follows the focus
     QCOMPARE(s.t.sLabel7, kIvanov);
     // F8 on (2, 3): coincidences; focus follows the key's cell.
     s.st.radio_but_click = 1;
@@ -261,11 +262,13 @@ void TestAnalysis::displayModeSwitches()
     QCOMPARE(s.c(1, 1).fill, kFillWhite);
     QCOMPARE(s.c(2, 2).fill, colorr[kIvanovColour]);
     QCOMPARE(s.t.focus, (DayFocus{DayFocus::Lesson, 2, 3}));
+    QCOMPARE((QList<int>{s.t.RamkaRow, s.t.RamkaCol}), (QList<int>{2, 3}));
     // A locked cell is not focused.
     s.c(1, 1).urVisible = false;
     setRegim(s.st, s.t, DayTable::Regim::sRadioButton3);
     QCOMPARE(s.c(2, 2).fill, kFillWhite);
     QCOMPARE(s.t.focus, (DayFocus{DayFocus::Lesson, 2, 3}));
+    QCOMPARE((QList<int>{s.t.RamkaRow, s.t.RamkaCol}), (QList<int>{2, 3}));
 }
 
 void TestAnalysis::roomCoincidences_data()
