@@ -143,8 +143,12 @@ public:
 
     int sootv()
     {
-        if (m_stamp.size() != size_t(hx.nameCount()))
+        // A pass that cannot be solved runs until it is stopped: start the
+        // stamps afresh long before the epoch could overflow.
+        if (m_stamp.size() != size_t(hx.nameCount()) || m_epoch > (1 << 30)) {
             m_stamp.assign(size_t(hx.nameCount()), 0);
+            m_epoch = 0;
+        }
         ++m_epoch;
         const int L = std::min(f.L(), f.rows());
         for (int r = 1; r <= L; ++r, ++m_epoch) {
@@ -349,6 +353,16 @@ bool anyInvalid(const Work &w)
 
 } // namespace
 
+void AutoArrange::checkSovpadeniya()
+{
+    // Checking the radio button runs its change handler when it changes.
+    if (m_t.regim == DayTable::Regim::sRadioButton2)
+        return;
+    m_t.regim = DayTable::Regim::sRadioButton2;
+    if (m_st.radio_but_click == 0)
+        m_analysis.RBut2Click(1, 1);
+}
+
 ArrangeLimits defaultLimits(const ProgramState &st, const DayTable &t)
 {
     ArrangeLimits lim;
@@ -514,7 +528,7 @@ ArrangeResult AutoArrange::Circle1Click(const ArrangeOptions &opt, ArrangeObserv
     Circle2 = true;
     Circle3 = false;
     m_st.RecExit = 0;
-    m_t.regim = DayTable::Regim::sRadioButton2;
+    checkSovpadeniya();
     for (int i = 1; i <= 3; ++i)
         m_st.povtor_svobodur[size_t(i)].clear();
     int k = 1;
@@ -599,7 +613,7 @@ ArrangeResult AutoArrange::Circle1Click(const ArrangeOptions &opt, ArrangeObserv
     res.stopped = m_st.RecExit != 0;
 
     m_analysis.KabPoisk(1, 0, QString());
-    m_t.regim = DayTable::Regim::sRadioButton2;
+    checkSovpadeniya();
     // The highlighting is repainted for the arrangement now in the table.
     m_analysis.PoiskUchit(QString(), 0);
     Circle1 = true;
@@ -619,8 +633,11 @@ ArrangeResult AutoArrange::Circle1Click(const ArrangeOptions &opt, ArrangeObserv
 void AutoArrange::Circle2Click()
 {
     m_st.RecExit = 1;
-    Circle1 = true; // a start while the old run ends is refused by running()
+    // The idle state at once; a start or an undo while the old run ends is
+    // refused by running().
+    Circle1 = true;
     Circle2 = false;
+    Circle3 = true;
     m_analysis.PoiskUchit(QString(), 0);
     m_analysis.KabPoisk(1, 0, QString());
 }
@@ -641,7 +658,7 @@ bool AutoArrange::Circle3Click()
     m_analysis.PoiskUchit(QString(), 0);
     m_analysis.KabPoisk(1, 0, QString());
     m_analysis.CheckList(0, 1, -1, m_st.max_ur);
-    m_t.regim = DayTable::Regim::sRadioButton2;
+    checkSovpadeniya();
     Circle1 = true;
     Circle2 = false;
     Circle3 = false;

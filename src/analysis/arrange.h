@@ -159,7 +159,8 @@ public:
     // discarding unsaved data, then runs max_prohod passes and puts the best
     // one into the table. Refused while a run is going on.
     ArrangeResult Circle1Click(const ArrangeOptions &opt, ArrangeObserver *observer = nullptr);
-    // Stop: RecExit := 1; the run ends after the current iteration's pass.
+    // Stop: RecExit := 1 and the idle state of the buttons at once; the run
+    // ends after the current iteration, its pass scored.
     void Circle2Click();
     // The progress panel's close icon: hides it and stops.
     void Image2Click();
@@ -179,6 +180,10 @@ public:
     QString Label25;
 
 private:
+    // Checks "совпадения"; a change of mode repaints and focuses cell (1, 1)
+    // as the radio button's change handler does.
+    void checkSovpadeniya();
+
     ProgramState &m_st;
     DayTable &m_t;
     DayAnalysis &m_analysis;

@@ -65,14 +65,27 @@ class Script : public ArrangeObserver
 {
 public:
     ProgramState *st = nullptr;
+    AutoArrange *a = nullptr; // when set, Stop is pressed through its button
     int endPassAfter = 0;     // end every pass after this many iterations (0: never)
     int stopPass = 0;         // press Stop in this pass ...
     int stopAfter = 0;        // ... after this many iterations
     QList<int> passesSeen;
+    QList<bool> panelSeen;    // Rct_PrBar2 at every iteration
+    bool undoWhileEnding = true; // an undo pressed after Stop was refused
     bool iteration(const ArrangeStep &s) override
     {
-        if (s.pass == stopPass && s.iterations >= stopAfter)
-            st->RecExit = 1;
+        if (a)
+            panelSeen << a->Rct_PrBar2;
+        if (s.pass == stopPass && s.iterations >= stopAfter && st->RecExit == 0) {
+            if (a) {
+                a->Circle2Click();
+                // Idle at once; the old run still ends before anything new starts.
+                undoWhileEnding = a->Circle1 && !a->Circle2 && a->Circle3 && !a->Circle3Click()
+                                  && !a->Circle1Click({}).ran;
+            } else {
+                st->RecExit = 1;
+            }
+        }
         return endPassAfter > 0 && s.iterations >= endPassAfter;
     }
     void pass(const ArrangeStep &s) override { passesSeen << s.pass; }
@@ -382,6 +395,7 @@ private slots:
         AutoArrange a(d.st, d.t, d.engine, d.prompt);
         Script s;
         s.st = &d.st;
+        s.a = &a;
         s.endPassAfter = 5;
         s.stopPass = 2;
         s.stopAfter = 3;
@@ -394,6 +408,8 @@ private slots:
         QCOMPARE(s.passesSeen, (QList<int>{1, 2}));
         QCOMPARE(r.passes.size(), 2);
         QCOMPARE(r.passes[1].iterations, 3);
+        QVERIFY(s.undoWhileEnding);
+        QVERIFY(!s.panelSeen.contains(false)); // five passes: the progress panel is shown
         QVERIFY(!r.passes[1].solved);
         QVERIFY(d.st.var_rasp[2].sum != -1);
         for (int p = 3; p <= 5; ++p)
@@ -431,11 +447,12 @@ private slots:
         Day d(2, 3);
         d.column(1, {"x:A", "y:B", "z:C"});
         d.column(2, {"u:A", "v:E", "w:F"});
+        AutoArrange a(d.st, d.t, d.engine, d.prompt);
         Script s;
         s.st = &d.st;
+        s.a = &a;
         s.endPassAfter = 1;
         d.st.povtor_svobodur = {QString(), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
-        AutoArrange a(d.st, d.t, d.engine, d.prompt);
         ArrangeOptions o;
         o.limits = d.limits();
         o.seed = 1;
@@ -443,6 +460,7 @@ private slots:
         QVERIFY(!d.st.povtor_svobodur[1].isEmpty());
         QVERIFY(d.st.povtor_svobodur[2].isEmpty());
         QVERIFY(d.st.povtor_svobodur[3].isEmpty());
+        QCOMPARE(s.panelSeen, QList<bool>{false}); // one pass: no progress panel
     }
 
     void undoBringsBackTheScheduleBeforeTheRun()
@@ -466,7 +484,14 @@ private slots:
         d.prompt.answers = QStringList{"Нет"};
         QVERIFY(!a.Circle3Click());
         QVERIFY(sameCells(after, d.t));
+        // Undo checks "совпадения" again: the coincidences of the restored
+        // schedule are painted, not the lessons of a chosen teacher.
+        d.t.regim = DayTable::Regim::sRadioButton4;
         QVERIFY(a.Circle3Click());
+        QCOMPARE(d.t.regim, DayTable::Regim::sRadioButton2);
+        QCOMPARE(d.t.cell(1, 1).urColor, kFontWhite); // A in row 1 of classes 1 and 2
+        QCOMPARE(d.t.cell(1, 2).urColor, kFontWhite);
+        QCOMPARE(d.t.cell(1, 3).urColor, kFontBlack);
         QCOMPARE(d.prompt.questions.last(), QStringLiteral("Вернуть предыдущее состояние расписания?"));
         QVERIFY(sameCells(before, d.t));
         QCOMPARE(d.prompt.messages.last(), QStringLiteral("Готово"));
