@@ -48,21 +48,37 @@ QString nextField(QString &line, QChar sep)
     return f;
 }
 
-// Sequential reader over the lines of a file; past the end it gives empty lines.
+// Sequential reader over the lines of a file's text (line breaks CR LF, LF or
+// CR); past the end it gives empty lines. Lines are cut out only when read, so
+// a file of nothing but line breaks costs no more than its text.
 class LineReader
 {
 public:
-    explicit LineReader(QStringList lines) : m_lines(std::move(lines)) {}
-    QString next() { return m_pos < m_lines.size() ? m_lines[m_pos++] : QString(); }
+    explicit LineReader(const QString &text) : m_text(text) {}
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    QString next()
+    {
+        const qsizetype n = m_text.size();
+        if (m_pos >= n)
+            return {};
+        qsizetype i = m_pos;
+        while (i < n && m_text[i] != u'\r' && m_text[i] != u'\n')
+            ++i;
+        QString line = m_text.mid(m_pos, i - m_pos);
+        if (i < n && m_text[i] == u'\r' && i + 1 < n && m_text[i + 1] == u'\n')
+            ++i;
+        m_pos = i + 1;
+        return line;
+    }
     void skip(qint64 n)
     {
-        if (n > 0)
-            m_pos = std::min<qint64>(m_lines.size(), m_pos + n);
+        for (; n > 0 && !atEnd(); --n)
+            next();
     }
 
 private:
-    QStringList m_lines;
-    qint64 m_pos = 0;
+    const QString &m_text;
+    qsizetype m_pos = 0;
 };
 
 bool readAll(const QString &path, QByteArray &bytes, QString *error)
@@ -202,7 +218,8 @@ bool parseDayFile(const QByteArray &bytes, int max_ur, int klassvis, int zagruz_
     for (QStringList &row : out)
         row.resize(width);
 
-    LineReader in(splitLines(cp1251::decode(bytes)));
+    const QString text = cp1251::decode(bytes);
+    LineReader in(text);
     in.next(); // "ver.2.0"
     QString line2 = in.next();
     const QString origLine2 = line2;
@@ -260,19 +277,26 @@ QByteArray convertOldLayout(const QByteArray &bytes, int max_ur, const QStringLi
 {
     max_ur = std::clamp(max_ur, 0, kMaxUrLimit);
     const int klassvis = int(klassNames.size());
-    const QStringList lines = splitLines(cp1251::decode(bytes));
+    const QString text = cp1251::decode(bytes);
 
-    // Survey: columns from line 1, rows from the lines before "~end~".
-    const int Cf = lines.isEmpty() ? -1 : int(lines[0].count(u'|')) - 1;
-    qsizetype before = lines.indexOf(u"~end~"_s);
-    if (before < 0)
-        before = lines.size();
-    const qint64 N = (qint64(before) - 1) / 2;
+    // Survey: columns from line 1, rows from the lines before "~end~" (or the end).
+    LineReader survey(text);
+    int Cf = -1;
+    qint64 before = 0;
+    for (bool first = true; !survey.atEnd(); first = false) {
+        const QString l = survey.next();
+        if (first)
+            Cf = int(l.count(u'|')) - 1;
+        if (l == u"~end~"_s)
+            break;
+        ++before;
+    }
+    const qint64 N = (before - 1) / 2;
 
     TMasRecord2 w(2 * max_ur + 2, QStringList(klassvis + 1));
     const int R = int(std::min<qint64>(N, max_ur));
     const int C = std::min(Cf, klassvis);
-    LineReader in(lines);
+    LineReader in(text);
     for (int k = 1; k <= R; ++k) {
         QString l = in.next();
         nextField(l, u'|'); // leading field
