@@ -17,6 +17,7 @@ namespace raspedit::ui {
 DelRaspPanel::DelRaspPanel(MainWindow &w) : FloatingPanel(QStringLiteral("Удалить все файлы"), 297, 282, &w), m_w(w)
 {
     setObjectName(QStringLiteral("Rct_soobDelRasp"));
+    setDraggable(false);
     auto *close = new ImageButton(icons::close(16), this);
     close->setObjectName(QStringLiteral("Image21"));
     close->setGeometry(271, 8, 18, 18);

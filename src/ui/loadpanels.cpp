@@ -36,6 +36,7 @@ QString loadCellDisplay(QString text)
 AddPanel::AddPanel(QWidget *parent) : FloatingPanel(QString(), 300, 150, parent)
 {
     setObjectName(QStringLiteral("Rct_Dob_uch_klass"));
+    setDraggable(false);
     m_label39 = title();
     m_label39->setObjectName(QStringLiteral("Label39"));
     auto *close = closeIcon("Image20", this, width());

@@ -188,6 +188,8 @@ void FloatingPanel::paintEvent(QPaintEvent *)
 
 void FloatingPanel::mousePressEvent(QMouseEvent *e)
 {
+    if (!m_draggable)
+        return;
     m_centred = false;
     FPressed = true;
     FStartPos = e->position().toPoint();

@@ -82,6 +82,8 @@ public:
     void centre();
     QLabel *title() const { return m_title; }
     bool centred() const { return m_centred; }
+    // Panels that stay where they were centred ignore presses and moves.
+    void setDraggable(bool on) { m_draggable = on; }
 
     bool FPressed = false;
     QPoint FStartPos;
@@ -95,6 +97,7 @@ protected:
 private:
     QLabel *m_title;
     bool m_centred = true;
+    bool m_draggable = true;
 };
 
 // A picture that reacts to clicks, presses and pointer moves, with an optional glow.

@@ -12,6 +12,8 @@
 #include "ui/widgets.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -168,6 +170,10 @@ void TstWindow::firstStartOnEmptyFolder()
     QCOMPARE(w.tabButton(MainWindow::Tab::Nagruzka)->fill(), 0xFFE0E0E0u);
     QCOMPARE(w.activeTab(), MainWindow::Tab::Raspisanie);
     QVERIFY(!child<QWidget>(w, "Tab_1")->isVisibleTo(&w));
+    // No server: the network fields are disabled and the notes panel hidden.
+    QVERIFY(!child<QCheckBox>(w, "sCheckBox1")->isChecked());
+    QVERIFY(!child<QWidget>(w, "Rectangle87")->isEnabled());
+    QVERIFY(!child<QWidget>(w, "sGroupBox9")->isVisibleTo(child<QWidget>(w, "Rectangle100")));
     // Idle controls, but nothing to undo before a first arrangement.
     QVERIFY(child<QWidget>(w, "Circle1")->isEnabled());
     QVERIFY(!child<QWidget>(w, "Circle2")->isEnabled());
@@ -193,9 +199,14 @@ void TstWindow::teacherAndClassThroughPanels()
     auto *panel = child<AddPanel>(w, "Rct_Dob_uch_klass");
     QVERIFY(!panel->isVisible());
 
-    // A blank name, then a real one.
+    // A blank name, then a real one. This panel stays where it is shown.
     click(child<QWidget>(w, "Rectangle68"));
     QVERIFY(panel->isVisible());
+    const QPoint shownAt = panel->pos();
+    QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(10, 10));
+    QVERIFY(!panel->FPressed);
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(panel->pos(), shownAt);
     QVERIFY(!child<QWidget>(w, "Tab_2")->isEnabled());
     QCOMPARE(child<QLabel>(w, "Label39")->text(), QStringLiteral("Добавить учителя"));
     auto *edit = child<QLineEdit>(w, "Edit1");
@@ -410,6 +421,18 @@ void TstWindow::messagesAndClosing()
     QVERIFY(!child<QWidget>(w, "Rct_Tab")->isEnabled());
     QVERIFY(!child<QWidget>(w, "ImgError")->isVisible());
     QVERIFY(InfoPanel::captions().contains(w.infoPanel()->button()->text()));
+    // Dragged by a free spot: it follows the pointer and is no longer kept centred.
+    InfoPanel *info = w.infoPanel();
+    const QPoint start = info->pos();
+    QTest::mousePress(info, Qt::LeftButton, {}, QPoint(10, 10));
+    QVERIFY(info->FPressed);
+    QMouseEvent move(QEvent::MouseMove, QPointF(40, 30), info->mapToGlobal(QPointF(40, 30)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(info, &move);
+    QTest::mouseRelease(info, Qt::LeftButton, {}, QPoint(40, 30));
+    QVERIFY(!info->FPressed);
+    QCOMPARE(info->pos(), start + QPoint(30, 20));
+    QVERIFY(!info->centred());
     closeInfo(w);
     QVERIFY(!w.infoPanel()->isVisible());
     QVERIFY(child<QWidget>(w, "Rct_Tab")->isEnabled());
