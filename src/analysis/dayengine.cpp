@@ -25,6 +25,7 @@ void DayEngine::Okna(int rezim, int par)
 void DayEngine::NetUchit()
 {
     Memo1 = raspedit::NetUchit(m_st, m_t);
+    m_t.Memo1 = Memo1; // the table's model is what the window shows
     Img_Migan = !Memo1.isEmpty();
 }
 

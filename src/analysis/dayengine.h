@@ -32,7 +32,8 @@ public:
     void RBut4Click(int i, int j) override;
 
     // What the last NetUchit found: the lines of the list "Не указаны
-    // учителя" and whether the warning icon blinks.
+    // учителя" (also put into the table's Memo1) and whether the warning
+    // icon blinks.
     QStringList Memo1;
     bool Img_Migan = false;
 

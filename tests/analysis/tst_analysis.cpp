@@ -460,6 +460,12 @@ void TestAnalysis::engineInterface()
     e.NetUchit();
     QVERIFY(e.Img_Migan);
     QCOMPARE(e.Memo1.size(), 1);
+    QCOMPARE(s.t.Memo1, e.Memo1); // the table shows the same list
+    s.lesson(2, 3, QStringLiteral("Алгебра"), kPetrov);
+    s.lesson(3, 2, QStringLiteral("Алгебра"), kPetrov);
+    e.NetUchit();
+    QVERIFY(!e.Img_Migan);
+    QVERIFY(s.t.Memo1.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestAnalysis)
