@@ -296,7 +296,7 @@ void LoadPage::fillLoadRow(const QString &teacherId)
         m_sgPredmet->setItem(0, c, it);
         m_sgPredmet->setColumnWidth(c, st.settings.TrackBar3);
     }
-    m_sgPredmet->setRowHeight(0, std::max(24, MaxStrokTablNagruz(st, m_w.db(), teacherId)));
+    m_sgPredmet->setRowHeight(0, MaxStrokTablNagruz(st, m_w.db(), teacherId));
     if (currentColumn >= 1 && currentColumn <= n)
         m_sgPredmet->setCurrentCell(0, currentColumn);
     m_sgPredmet->show();
@@ -348,7 +348,7 @@ void LoadPage::Button9Click()
         it->setData(Qt::UserRole, stored);
     }
     if (r.rowHeight > 0)
-        m_sgPredmet->setRowHeight(0, std::max(24, r.rowHeight));
+        m_sgPredmet->setRowHeight(0, r.rowHeight);
     m_subjects->hide();
     m_w.FormEnable(true);
 }

@@ -239,6 +239,7 @@ void TstWindow::teacherAndClassThroughPanels()
     QVERIFY(load->isVisibleTo(&w));
     QCOMPARE(load->columnCount(), 2);
     QCOMPARE(load->horizontalHeaderItem(1)->text(), QStringLiteral("5а"));
+    QCOMPARE(load->rowHeight(0), 19); // one line for a teacher without load
 
     // The same class again is refused; the panel waits, disabled, behind the message.
     click(child<QWidget>(w, "Rectangle66"));
@@ -269,6 +270,7 @@ void TstWindow::teacherAndClassThroughPanels()
     click(child<QPushButton>(w, "Button9"));
     QVERIFY(!subjects->isVisible());
     QCOMPARE(load->item(0, 1)->text(), QStringLiteral("Математика\nФизика"));
+    QCOMPARE(load->rowHeight(0), 38); // 19 per line of the fullest cell
     Database db(databasePath(dir.path()));
     const QString classId = db.ShitId(QStringLiteral("Klass"), QStringLiteral("klass"), QStringLiteral("5а"));
     const QString teacherId = teachers->item(0, 0)->text();
