@@ -54,6 +54,12 @@ void KlassCreate(ProgramState &st, DayTable &t)
         const QStringList &rec = st.mas_Klass[j - 1];
         t.header(j) = headerName(st, rec.size() > 1 ? rec[1] : QString());
     }
+    // Every build sizes the selection frame from cell [1][1] and puts it
+    // there; with no class column there is no frame.
+    if (t.contains(1, 1))
+        t.RamkaRow = t.RamkaCol = 1;
+    else
+        t.RamkaRow = t.RamkaCol = 0;
     st.klassvis = n;
     st.max_ur_staroe = maxUr;
 }

@@ -109,7 +109,8 @@ private:
 // Brings the table to mas_Klass and max_ur: cells of rows and columns that stay
 // keep their contents, new ones start cleared, headers are set from the raw
 // names with NamKlass. Resizes Setka[1..7] to (max_ur + 1) x (classes + 1)
-// keeping existing entries. Sets klassvis := classes and max_ur_staroe := max_ur.
+// keeping existing entries. The selection frame goes to cell [1][1] (none
+// without classes). Sets klassvis := classes and max_ur_staroe := max_ur.
 void KlassCreate(ProgramState &st, DayTable &t);
 
 // Display name of a class for the header, following the letter-case setting.

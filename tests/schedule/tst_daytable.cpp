@@ -82,9 +82,13 @@ void TstDayTable::rebuildKeepsCellsThatStay()
 
     t.cell(1, 5).ur = u"уйдёт"_s;
     t.cell(1, 5).oknaVisible = true;
+    t.RamkaRow = 4;
+    t.RamkaCol = 5;
     setClasses(st, {u"1"_s, u"2"_s, u"3"_s});
     KlassCreate(st, t);
     QCOMPARE(t.cols(), 3);
+    QCOMPARE(t.RamkaRow, 1); // the frame goes back to cell [1][1], never beyond the table
+    QCOMPARE(t.RamkaCol, 1);
     QCOMPARE(st.Setka[1].SetkaMasUr[0].size(), 4);
     setClasses(st, {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s});
     KlassCreate(st, t);
@@ -94,6 +98,7 @@ void TstDayTable::rebuildKeepsCellsThatStay()
     KlassCreate(st, t);
     QCOMPARE(t.cols(), 0);
     QCOMPARE(st.klassvis, 0);
+    QCOMPARE(t.RamkaCol, 0); // no class: no frame
 }
 
 void TstDayTable::rowsChangedTwiceBeforeRebuild()
