@@ -336,9 +336,9 @@ void SettingsPage::wireControls()
     pair(5, 6, "set_2", 7, "1", "0");
     pair(9, 10, "set_3", 5, "0", "1");
 
-    connect(m_combo1, &QComboBox::currentIndexChanged, this, [this](int) {
+    connect(m_combo1, &QComboBox::currentIndexChanged, this, [this](int index) {
         ProgramState &st = m_w.st();
-        if (st.zapret != 0)
+        if (st.zapret != 0 || index < 0)
             return;
         const int lessons = m_combo1->currentText().toInt();
         m_w.FormEnable(false);
@@ -352,8 +352,10 @@ void SettingsPage::wireControls()
         m_w.schedulePage()->rebuildTable();
         m_w.schedulePage()->fillArrangementLists(st.max_ur);
     });
-    connect(m_combo2, &QComboBox::currentIndexChanged, this,
-            [this](int) { write("set_2", 9, m_combo2->currentText()); });
+    connect(m_combo2, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            write("set_2", 9, m_combo2->currentText());
+    });
     connect(m_trackBar3, &QSlider::valueChanged, this, [this](int v) {
         const int snapped = kMinColumnWidth + (v - kMinColumnWidth + 2) / 5 * 5;
         if (snapped != v) {
@@ -427,10 +429,12 @@ void SettingsPage::showSettings()
     m_cb3->setChecked(s.CheckBox3);
     m_cb5->setChecked(s.CheckBox5);
     m_cb6->setChecked(s.CheckBox6);
-    if (s.ComboBox1 >= kMinUr && s.ComboBox1 <= kMaxUrLimit)
-        m_combo1->setCurrentIndex(s.ComboBox1 - kMinUr);
-    if (s.ComboBox2 >= 1 && s.ComboBox2 <= kMaxProhod)
-        m_combo2->setCurrentIndex(s.ComboBox2 - 1);
+    // A value the list does not offer (0 from an empty cell) selects nothing, so
+    // that choosing any item afterwards is a change that gets stored.
+    const bool lessonsListed = s.ComboBox1 >= kMinUr && s.ComboBox1 <= kMaxUrLimit;
+    m_combo1->setCurrentIndex(lessonsListed ? s.ComboBox1 - kMinUr : -1);
+    const bool passesListed = s.ComboBox2 >= 1 && s.ComboBox2 <= kMaxProhod;
+    m_combo2->setCurrentIndex(passesListed ? s.ComboBox2 - 1 : -1);
     m_trackBar3->setValue(s.TrackBar3);
     blockers.clear();
     applyNetworkEnabled(s.sCheckBox1);

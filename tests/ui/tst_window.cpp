@@ -125,6 +125,7 @@ private slots:
     void teacherAndClassThroughPanels();
     void pageSwitchQuestion();
     void settingsKeptAcrossRestart();
+    void emptyCountsSelectNothing();
     void toolPanelSwitch_data();
     void toolPanelSwitch();
     void messagesAndClosing();
@@ -373,6 +374,31 @@ void TstWindow::settingsKeptAcrossRestart()
     QVERIFY(child<QWidget>(w, "Rectangle87")->isEnabled());
     QVERIFY(child<QWidget>(w, "sGroupBox9")->isVisibleTo(child<QWidget>(w, "Rectangle100")));
     QVERIFY(!w.infoPanel()->isVisible()); // the bad port is not applied and not a start-up error
+}
+
+// Empty lesson and pass counts read as 0: the lists show no item, and choosing
+// the first one is stored.
+void TstWindow::emptyCountsSelectNothing()
+{
+    QTemporaryDir dir;
+    {
+        Session s(dir.path());
+        QVERIFY(s.prepare());
+        QVERIFY(s.db().ZapisDan(QStringLiteral("Setting"), QStringLiteral("set_2"), QString(), QStringLiteral("3")));
+        QVERIFY(s.db().ZapisDan(QStringLiteral("Setting"), QStringLiteral("set_2"), QString(), QStringLiteral("9")));
+    }
+    MainWindow w(dir.path());
+    QCOMPARE(w.st().max_ur, 0);
+    auto *lessons = child<QComboBox>(w, "ComboBox1");
+    auto *passes = child<QComboBox>(w, "ComboBox2");
+    QCOMPARE(lessons->currentIndex(), -1);
+    QCOMPARE(passes->currentIndex(), -1);
+    lessons->setCurrentIndex(0);
+    passes->setCurrentIndex(0);
+    QCOMPARE(w.st().max_ur, 6);
+    QCOMPARE(w.st().max_prohod, 1);
+    QCOMPARE(cell(dir.path(), QStringLiteral("set_2"), 3), QStringLiteral("6"));
+    QCOMPARE(cell(dir.path(), QStringLiteral("set_2"), 9), QStringLiteral("1"));
 }
 
 void TstWindow::toolPanelSwitch_data()
