@@ -20,8 +20,12 @@ namespace {
 
 // The old files are a few kilobytes; anything far larger is not one of them.
 constexpr qint64 kMaxOldFile = 4 * 1024 * 1024;
-// A class line naming more classes than a table can hold columns is not a class line.
-constexpr qsizetype kMaxOldClasses = 1000;
+// Bounds of a sound load file. Every class costs a column in fifteen tables
+// and every teacher one write per class, so a damaged file far beyond any
+// school (the day snapshots hold 200 classes) would freeze the start for
+// minutes or hours; such a file is not imported.
+constexpr qsizetype kMaxOldClasses = kPodborClasses;
+constexpr qsizetype kMaxOldTeachers = 1000;
 
 const QString kEnd = QStringLiteral("~end~");
 const QString kMarker = QStringLiteral("Закодированно");
@@ -309,6 +313,16 @@ bool StaroeLoadNagruz(ProgramState &st, Database &db, Prompt &prompt, int prm, L
         tell(prompt, report,
              QStringLiteral("Файл nagruz.ini не распознан: в списке классов больше %1 названий. "
                             "Классы и нагрузка из него не перенесены.").arg(kMaxOldClasses));
+        return true;
+    }
+    qsizetype loadLines = 0;
+    for (qsizetype i = pos; i < lines.size() && !isEnd(lines[i]); ++i)
+        if (lines[i].contains(u'|'))
+            ++loadLines;
+    if (loadLines > kMaxOldTeachers) {
+        tell(prompt, report,
+             QStringLiteral("Файл nagruz.ini не распознан: в нагрузке больше %1 учителей. "
+                            "Классы и нагрузка из него не перенесены.").arg(kMaxOldTeachers));
         return true;
     }
 

@@ -268,6 +268,15 @@ void TstOldFormat::damagedNagruz_data()
     QTest::newRow("only noise") << noise(65536, 11) << QStringList{} << QStringList{} << QString();
     QTest::newRow("a class line of thousands") << QByteArray(5000, '|') + ansi(u"\r\nИванов|Алгебра;|\r\n"_qs)
                                                << QStringList{} << QStringList{} << QString();
+    QByteArray classLine;
+    for (int i = 1; i <= 201; ++i)
+        classLine += QByteArray::number(i) + '|';
+    QTest::newRow("201 class names") << classLine + ansi(u"\r\nИванов|Алгебра;|\r\n"_qs) << QStringList{}
+                                     << QStringList{} << QString();
+    QByteArray manyTeachers = ansi(u"5 а|\r\n"_qs);
+    for (int i = 0; i <= 1000; ++i)
+        manyTeachers += 'T' + QByteArray::number(i) + "|x;|\r\n";
+    QTest::newRow("1001 teachers") << manyTeachers << QStringList{} << QStringList{} << QString();
     QTest::newRow("more cells than classes") << ansi(u"5 а|\r\nИванов|Алгебра;|Химия;|Труд;|\r\n~end~"_qs)
                                              << QStringList{u"5а"_qs} << QStringList{u"Иванов"_qs} << u"Алгебра\r"_qs;
 }
