@@ -71,6 +71,9 @@ const QStringList *loadRow(const ProgramState &st, const QString &uch)
     return nullptr;
 }
 
+// A grid cell of one blank is an empty cell: the class is free there.
+bool hasGridLesson(const QString &cell) { return !cell.isEmpty() && cell != u" "_s; }
+
 bool teaches(const QString &loadCell, const QString &subject)
 {
     const QStringList pieces = loadCell.split(u'\r');
@@ -191,7 +194,7 @@ void RaspUchSetki(ProgramState &st, const DayTable &t, const QString &uch, int r
     if (reg == 1)
         for (int m = 1; m <= kWeekdays; ++m)
             for (int r = 1; r <= R; ++r)
-                if (m == st.vibr_den_set || (!setkaUr(st, m, r, x).isEmpty() && w.cells[r - 1][m].isEmpty()))
+                if (m == st.vibr_den_set || (hasGridLesson(setkaUr(st, m, r, x)) && w.cells[r - 1][m].isEmpty()))
                     w.cells[r - 1][m] = kWeekCross;
 
     w.visible = true;

@@ -177,6 +177,7 @@ void TstTeacherWeek::twoTeachers()
 void TstTeacherWeek::moveModeCrosses()
 {
     st().vibr_den_set = 1;
+    st().Setka[4].SetkaMasUr[2][1] = u" "_s; // one blank: an empty cell
     ScriptedPrompt p;
     TeacherWeek w;
     TeacherChoice ch;
@@ -191,6 +192,7 @@ void TstTeacherWeek::moveModeCrosses()
     QCOMPARE(w.cell(2, 2), u"Физика ( 6б )"_s); // she is busy
     QCOMPARE(w.cell(3, 0), QString());  // both free
     QCOMPARE(w.cell(2, 0), QString());
+    QCOMPARE(w.cell(4, 1), QString());  // 5а free there
 }
 
 void TstTeacherWeek::slotClick()
