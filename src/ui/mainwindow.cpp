@@ -4,6 +4,8 @@
 #include "icons.h"
 #include "loadpage.h"
 #include "messagepanels.h"
+#include "analysis/dayengine.h"
+#include "analysis/grid.h"
 #include "legacy/oldformat.h"
 #include "refdata/database.h"
 #include "refdata/loading.h"
@@ -58,6 +60,9 @@ MainWindow::MainWindow(const QString &adr, QWidget *parent) : QWidget(parent)
         m_lock.reset();
 
     m_session = std::make_unique<Session>(adr);
+    m_table = std::make_unique<DayTable>();
+    m_engine = std::make_unique<DayEngine>(m_session->state(), *m_table, *this);
+    m_gridBar = std::make_unique<GridBar>();
     buildUi();
     startUp();
 }

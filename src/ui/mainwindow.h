@@ -17,6 +17,9 @@ class QCloseEvent;
 namespace raspedit {
 class Session;
 class Database;
+class DayTable;
+class DayEngine;
+struct GridBar;
 }
 
 namespace raspedit::ui {
@@ -63,6 +66,10 @@ public:
 
     ProgramState &st();
     Database &db();
+    // The day table shown on "Расписание" / "Сетка", its analyses and the grid's weekday bar state.
+    DayTable &table() { return *m_table; }
+    DayEngine &engine() { return *m_engine; }
+    GridBar &gridBar() { return *m_gridBar; }
     Session &session() { return *m_session; }
     SchedulePage *schedulePage() const { return m_tab1; }
     LoadPage *loadPage() const { return m_tab2; }
@@ -91,6 +98,9 @@ private:
 
     std::unique_ptr<Session> m_session;
     std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<DayTable> m_table;
+    std::unique_ptr<DayEngine> m_engine;
+    std::unique_ptr<GridBar> m_gridBar;
     bool m_secondCopy = false;
     bool m_ending = false;
     bool m_dialOpen = false;

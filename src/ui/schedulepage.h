@@ -23,6 +23,7 @@ class MainWindow;
 class RectButton;
 class ImageButton;
 class GroupPanel;
+class ScheduleView;
 
 class SchedulePage : public QWidget
 {
@@ -49,6 +50,8 @@ public:
     void setSecondShift(bool on);
     // Brings the table area to the current classes and rows.
     void rebuildTable();
+    // The schedule table on screen (paints the window's DayTable).
+    ScheduleView *view() const { return m_view; }
     // Ticks of the subject lock list from the program state.
     void fillLockList();
 
@@ -103,6 +106,7 @@ private:
     std::array<RectButton *, 8> m_setMas{};
     QWidget *m_panel1 = nullptr;       // table area
     QLabel *m_emptyTable = nullptr;
+    ScheduleView *m_view = nullptr;
     ImageButton *m_migan_img = nullptr; // Img_Migan
     QTimer *m_timer4 = nullptr;
     QPlainTextEdit *m_memo1 = nullptr;  // sMemo1
