@@ -300,6 +300,20 @@ QPixmap refresh(int size)
     });
 }
 
+QPixmap copy(int size)
+{
+    return draw(size, [](QPainter &p, qreal) {
+        p.setPen(QPen(kGrey, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(4, 3, 15, 19), 2, 2);
+        p.setPen(QPen(kBlue, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawRoundedRect(QRectF(11, 8, 15, 19), 2, 2);
+        p.drawLine(QPointF(15, 14), QPointF(22, 14));
+        p.drawLine(QPointF(15, 18), QPointF(22, 18));
+        p.drawLine(QPointF(15, 22), QPointF(20, 22));
+    });
+}
+
 QPixmap application(int size)
 {
     return draw(size, [](QPainter &p, qreal) {

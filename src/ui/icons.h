@@ -17,6 +17,7 @@ QPixmap addTeacher(int size = 22);
 QPixmap addClass(int size = 22);
 QPixmap deleteAll(int size = 22);
 QPixmap refresh(int size = 18);
+QPixmap copy(int size = 22);         // two sheets: "Копировать в буфер обмена"
 QPixmap application(int size = 64);
 
 } // namespace raspedit::ui::icons

@@ -11,6 +11,7 @@
 #include "refdata/loading.h"
 #include "refdata/session.h"
 #include "schedulepage.h"
+#include "schedulepanels.h"
 #include "settingspage.h"
 #include "style.h"
 #include "widgets.h"
@@ -217,6 +218,7 @@ void MainWindow::startUp()
     m_tab4->refreshSubjects();
     m_tab4->refreshBlocked();
 
+    m_tab1->startUpDay();
     offerPages();
     if (s.classCount() > 0)
         m_tab1->show();
@@ -320,7 +322,9 @@ void MainWindow::SostMeuProg(bool r1, bool r2, bool /*r3*/, bool r4, bool r5)
     bool ok = true;
     if (a == Tab::Nagruzka)
         ok = reloadReference();
-    // Leaving "Сетка": the shown weekday's cells go back into Setka (the table's part).
+    // Leaving "Сетка": the shown weekday's cells go back into Setka.
+    if (a == Tab::Setka)
+        m_tab1->leaveGridTab();
 
     m_tab1->hide();
     m_tab2->hide();
@@ -336,9 +340,13 @@ void MainWindow::SostMeuProg(bool r1, bool r2, bool /*r3*/, bool r4, bool r5)
         ShirMenu();
         if (r1) {
             s.chek_pderm = 0;
+            m_tab1->enterScheduleTab();
             tickBlockedSubjects(s);
             m_tab1->fillLockList();
             s.chek_pderm = 1;
+            m_tab1->afterLockList();
+        } else {
+            m_tab1->enterGridTab();
         }
         if (s.tab1vis == 1)
             m_tab1->show();
@@ -367,7 +375,7 @@ void MainWindow::FormEnable(bool on)
 
 bool MainWindow::modalPanelOpen() const
 {
-    return m_tab2->panelOpen() || m_delRasp->isVisible();
+    return m_tab2->panelOpen() || m_delRasp->isVisible() || m_tab1->panels()->modalPanelOpen();
 }
 
 void MainWindow::Rct_SoobPokaz(const QString &text, int kind)
@@ -375,6 +383,7 @@ void MainWindow::Rct_SoobPokaz(const QString &text, int kind)
     m_info->present(text, kind);
     FormEnable(false);
     m_tab2->setPanelsEnabled(false);
+    m_tab1->panels()->setTeacherPanelsEnabled(false);
     m_info->showCentred();
     m_info->button()->setFocus();
 }
@@ -392,6 +401,7 @@ void MainWindow::Button1Click(const QString &caption)
     if (!modalPanelOpen())
         FormEnable(true);
     m_tab2->setPanelsEnabled(true);
+    m_tab1->panels()->setTeacherPanelsEnabled(true);
 }
 
 QString MainWindow::Dial(const QString &question)
@@ -403,6 +413,7 @@ QString MainWindow::Dial(const QString &question)
     s.resDial.clear();
     FormEnable(false);
     m_tab2->setPanelsEnabled(false);
+    m_tab1->panels()->setTeacherPanelsEnabled(false);
     m_question->present(question);
     m_question->showCentred();
     m_question->yes()->setFocus();
@@ -415,6 +426,7 @@ QString MainWindow::Dial(const QString &question)
     if (!modalPanelOpen())
         FormEnable(true);
     m_tab2->setPanelsEnabled(true);
+    m_tab1->panels()->setTeacherPanelsEnabled(true);
     m_dialOpen = false;
     const QString answer = s.resDial.isEmpty() ? QStringLiteral("Нет") : s.resDial;
     return answer;

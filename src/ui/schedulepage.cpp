@@ -5,6 +5,8 @@
 #include "mainwindow.h"
 #include "messagepanels.h"
 #include "refdata/loading.h"
+#include "scheduleview.h"
+#include "schedulepanels.h"
 #include "style.h"
 #include "widgets.h"
 
@@ -97,13 +99,16 @@ SchedulePage::SchedulePage(MainWindow &w) : QWidget(&w), m_w(w)
     QPalette grey = m_emptyTable->palette();
     grey.setColor(QPalette::WindowText, argb(0xFF9E9E9E));
     m_emptyTable->setPalette(grey);
-    m_memo1 = new QPlainTextEdit(m_panel1);
-    m_memo1->setObjectName(QStringLiteral("sMemo1"));
-    m_memo1->setFont(calibri(12));
-    m_memo1->hide();
+    m_view = new ScheduleView(m_w, m_panel1);
+    m_memo1 = m_view->memo();
+    corner->raise();
+    wireActions();
 
     // The tool panel starts closed.
     m_panel8->hide();
+
+    // The groups' controls and the floating panels wired to the engine.
+    m_panels = new SchedulePanels(w, *this);
 }
 
 void SchedulePage::buildToolPanel()
@@ -301,13 +306,6 @@ void SchedulePage::buildHeaderBar()
         b->setFill(i == 1 ? kActiveTab : kInactiveTab);
         b->setTextColor(i == 1 ? 0xFFFFFFFF : 0xFF000000);
         b->setFont(calibri(12));
-        auto *badge = new QLabel(QStringLiteral("0"), b);
-        badge->setObjectName(QStringLiteral("Rct_Set_schet%1").arg(i));
-        badge->setAlignment(Qt::AlignCenter);
-        badge->setFont(calibri(12));
-        badge->setStyleSheet(QStringLiteral("QLabel{background:#FF0000;color:white;border-radius:8px;}"));
-        badge->setGeometry((80 - 17) / 2, 30 - 7, 17, 17);
-        badge->hide();
         connect(b, &RectButton::clicked, this, [this, i] { weekdayClicked(i); });
         m_setMas[i] = b;
     }
@@ -317,11 +315,7 @@ void SchedulePage::buildHeaderBar()
 
 void SchedulePage::weekdayClicked(int d)
 {
-    for (int i = 1; i <= 7; ++i) {
-        m_setMas[i]->setFill(i == d ? kActiveTab : kInactiveTab);
-        m_setMas[i]->setTextColor(i == d ? 0xFFFFFFFF : 0xFF000000);
-    }
-    m_w.st().vibr_den_set = d;
+    m_panels->rctSetClick(d);
 }
 
 void SchedulePage::layoutToolbar()
@@ -377,6 +371,7 @@ void SchedulePage::resizeEvent(QResizeEvent *)
     y += 30;
     m_panel1->setGeometry(0, y, width(), std::max(0, height() - y));
     m_emptyTable->setGeometry(0, 40, m_panel1->width(), 40);
+    m_view->setGeometry(0, 0, m_panel1->width(), m_panel1->height());
     layoutRow();
 }
 
@@ -452,6 +447,7 @@ void SchedulePage::setGridMode(bool grid)
     for (QWidget *wgt : {static_cast<QWidget *>(m_sLabel3), static_cast<QWidget *>(m_sLabel4),
                          static_cast<QWidget *>(m_picker1), static_cast<QWidget *>(m_picker2), m_rect13})
         wgt->setVisible(!grid);
+    m_view->setGridMode(grid);
     if (grid)
         m_memo1->hide();
     m_group4->resize(grid ? 290 : 410, m_group4->height());
@@ -501,11 +497,7 @@ void SchedulePage::setSecondShift(bool on)
 
 void SchedulePage::rebuildTable()
 {
-    ProgramState &s = m_w.st();
-    s.klassvis = s.classCount();
-    s.max_ur_staroe = s.max_ur;
-    m_emptyTable->setText(s.klassvis > 0 ? QStringLiteral("Классов: %1, уроков в день: %2").arg(s.klassvis).arg(s.max_ur)
-                                         : QString());
+    m_view->rebuild();
 }
 
 void SchedulePage::fillLockList()

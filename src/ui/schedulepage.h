@@ -23,6 +23,7 @@ class MainWindow;
 class RectButton;
 class ImageButton;
 class GroupPanel;
+class SchedulePanels;
 class ScheduleView;
 
 class SchedulePage : public QWidget
@@ -52,6 +53,17 @@ public:
     void rebuildTable();
     // The schedule table on screen (paints the window's DayTable).
     ScheduleView *view() const { return m_view; }
+    // The day's actions and the table at start-up and on page switches (scheduleactions.cpp).
+    void img_SB11Click(); // save the day (or the grid)
+    void img_SB10Click(); // clear
+    void img_SB1Click();  // open the exports folder
+    void pickerClPicker(int n); // after a date was picked: 1 copy, 2 edit, 3 the date being prepared
+    void startUpDay();       // today's day file, or a cleared table with the frame on [1][1]
+    void enterScheduleTab(); // the day of sDateTimePicker3, or "Пусто" and a cleared table
+    void afterLockList();    // the subject locks over the whole table, then a repaint
+    bool enterGridTab();     // the grid's shown weekday in the table
+    void leaveGridTab();     // the table's texts back into the shown weekday
+    QDateEdit *datePicker(int n) const; // sDateTimePicker1..3
     // Ticks of the subject lock list from the program state.
     void fillLockList();
 
@@ -59,6 +71,9 @@ public:
     void showAttention();
     void hideAttention();
     void Timer4Timer();
+
+    // The tool panel's groups wired to the engine, and the page's floating panels.
+    SchedulePanels *panels() const { return m_panels; }
 
     QDate scheduleDate() const;
     int toolPanelHeight() const { return 151; }
@@ -79,6 +94,8 @@ private:
     void layoutRow();
     void layoutHeader();
     void weekdayClicked(int day);
+    void wireActions();
+    bool loadDayOf(QDate d);
 
     MainWindow &m_w;
     bool m_grid = false;
@@ -111,6 +128,7 @@ private:
     QTimer *m_timer4 = nullptr;
     QPlainTextEdit *m_memo1 = nullptr;  // sMemo1
     QLabel *m_labZamet = nullptr;
+    SchedulePanels *m_panels = nullptr;
 };
 
 } // namespace raspedit::ui
