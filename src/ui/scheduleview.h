@@ -21,6 +21,7 @@
 class QLineEdit;
 class QListWidget;
 class QMenu;
+class QPainter;
 class QPlainTextEdit;
 class QScrollBar;
 class QSlider;
@@ -47,6 +48,7 @@ public:
     ~ScheduleView() override;
 
     DayTable &table();
+    const DayTable &table() const;
     DayEngine &engine();
     GridBar &gridBar();
     // The context the editing engine works in (grid tab flag and counters set).
@@ -94,12 +96,18 @@ public:
 
     // Whether the view shows a table at all (classes exist).
     bool hasTable() const;
+    // The auto-arrangement is idle (Circle1 enabled): drags and freezing are allowed.
+    bool arrangementIdle() const;
+    // Puts the keyboard focus into the editor of the model's focused box.
+    void focusEditor();
 
 signals:
     // The model was repainted: labels beside the table (sLabel7) may follow.
     void modelChanged();
     // A cell was clicked or selected on the grid tab (counters refreshed).
     void gridCountersChanged();
+    // "Расписание учителя" / "Перенести" of the cell menu on the grid tab (caption given).
+    void teacherWeekRequested(int row, int col, const QString &caption);
 
 protected:
     void resizeEvent(QResizeEvent *) override;
@@ -110,13 +118,26 @@ private:
     friend class ScheduleHeader;
     friend class ScheduleNumbers;
 
+    struct Hit
+    {
+        enum Kind { None, Lesson, Room };
+        Kind kind = None;
+        int row = 0, col = 0;
+    };
+    Hit hitTest(QPoint viewportPos) const;
+    QRect toView(double x, double y, int w, int h) const;
+    QSize contentSize() const;
+    double drawnY(int row, int col) const;
+    void paintCell(QPainter &p, int row, int col, int W, double y) const;
+    void paintBody(QWidget *viewport, const QRect &clip);
+    void placeTrackBars(bool placed);
     void layoutParts();
     void updateScrollRanges();
     void onScroll();
     void placeEditors();
     void placeMemo();
     void showPopup(int row, int col, QPoint globalPos);
-    void bodyPress(QPoint p, Qt::MouseButton b, bool dbl);
+    void bodyPress(QPoint p, Qt::MouseButton b, bool dbl, QPoint global);
     void bodyMove(QPoint p);
     void bodyRelease(QPoint p, Qt::MouseButton b);
     void snegClick(int row);
