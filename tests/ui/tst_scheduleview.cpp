@@ -1,0 +1,331 @@
+// The schedule table on screen in real widgets, on the demonstration school:
+// today's day file at start-up, typing a lesson, keyboard moves, dragging a
+// lesson to another row, the freeze toggle, saving and the grid weekday.
+#include "analysis/grid.h"
+#include "core/cp1251.h"
+#include "schedule/dayfiles.h"
+#include "ui/mainwindow.h"
+#include "ui/messagepanels.h"
+#include "ui/schedulepage.h"
+#include "ui/scheduleview.h"
+#include "ui/widgets.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace raspedit;
+using namespace raspedit::ui;
+
+namespace {
+
+// Answers the next question with `answer` if one shows within two seconds.
+void answerNext(MainWindow &w, bool yes)
+{
+    auto *timer = new QTimer(&w);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, &w, [&w, yes, timer] {
+        QuestionPanel *q = w.questionPanel();
+        if (!q->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        (yes ? q->yes() : q->no())->click();
+    });
+    QTimer::singleShot(2000, timer, &QObject::deleteLater);
+    timer->start();
+}
+
+void dismissInfo(MainWindow &w)
+{
+    if (w.infoPanel()->isVisible())
+        w.infoPanel()->button()->click();
+}
+
+// Types text character by character (any alphabet), each with its press and release.
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TstScheduleView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void startShowsToday();
+    void typingDerivesTeacherAndColours();
+    void keysMoveTheEditor();
+    void dragExchangesCells();
+    void freezeToggle();
+    void saveWritesDayFile();
+    void gridShowsWeekday();
+
+private:
+    ScheduleView *view() const { return m_w->schedulePage()->view(); }
+    DayTable &t() const { return m_w->table(); }
+    QWidget *vp() const { return static_cast<QAbstractScrollArea *>(view()->body())->viewport(); }
+    QPoint inViewport(const QRect &viewRect) const { return vp()->mapFrom(view(), viewRect.center()); }
+    void clickLesson(int row, int col, Qt::MouseButton b = Qt::LeftButton)
+    {
+        QTest::mouseClick(vp(), b, {}, inViewport(view()->cellRect(row, col)));
+    }
+    // A column whose rows 1..4 are unlocked lessons.
+    int openColumn() const
+    {
+        for (int c = 1; c <= t().cols(); ++c) {
+            bool ok = t().rows() >= 4;
+            for (int r = 1; ok && r <= 4; ++r)
+                ok = !t().cell(r, c).locked() && !t().cell(r, c).ur.isEmpty();
+            if (ok)
+                return c;
+        }
+        return 0;
+    }
+
+    QTemporaryDir m_runtime;
+    QTemporaryDir m_demo;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MainWindow> m_w;
+};
+
+void TstScheduleView::initTestCase()
+{
+    QVERIFY(m_runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    QProcess cli;
+    cli.start(QStringLiteral(RASPEDIT_CLI), {QStringLiteral("--base"), m_demo.path(), QStringLiteral("demo")});
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitCode(), 0);
+    // Whatever weekday today is, the school has a day file for it.
+    QDir r(m_demo.filePath(QStringLiteral("r_data")));
+    const QStringList files = r.entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name);
+    QVERIFY(!files.isEmpty());
+    const QString today = QDir(m_demo.path()).filePath(dayFileName(QDate::currentDate()));
+    if (!QFile::exists(today))
+        QVERIFY(QFile::copy(r.filePath(files.first()), today));
+}
+
+void TstScheduleView::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QDir().mkpath(m_dir->filePath(QStringLiteral("r_data")));
+    QVERIFY(QFile::copy(m_demo.filePath(QStringLiteral("data.bcs")), m_dir->filePath(QStringLiteral("data.bcs"))));
+    QDir r(m_demo.filePath(QStringLiteral("r_data")));
+    for (const QString &f : r.entryList(QDir::Files))
+        QVERIFY(QFile::copy(r.filePath(f), m_dir->filePath(QStringLiteral("r_data/") + f)));
+    m_w = std::make_unique<MainWindow>(m_dir->path());
+    m_w->setFatalExitHandler([] {});
+    m_w->resize(1300, 800);
+    m_w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
+    dismissInfo(*m_w);
+    m_w->st().settings.CheckBox2 = false;
+}
+
+void TstScheduleView::cleanup()
+{
+    if (m_w)
+        m_w->setFatalExitHandler([] {});
+    m_w.reset();
+    m_dir.reset();
+}
+
+void TstScheduleView::startShowsToday()
+{
+    QVERIFY(view()->isVisible());
+    QVERIFY(view()->hasTable());
+    QCOMPARE(t().cols(), m_w->st().classCount());
+    // The model holds today's file: every lesson text of row 1 is in it.
+    const QString file = cp1251::decode(readFile(QDir(m_dir->path()).filePath(dayFileName(QDate::currentDate()))));
+    int filled = 0;
+    for (int c = 1; c <= t().cols(); ++c)
+        if (!t().cell(1, c).ur.isEmpty()) {
+            ++filled;
+            QVERIFY2(file.contains(t().cell(1, c).ur + QLatin1Char('#')), qPrintable(t().cell(1, c).ur));
+        }
+    QVERIFY(filled > 0);
+    // Geometry: the header of class 1 is above its column, cell boxes follow the pitch.
+    const int W = m_w->st().settings.TrackBar3;
+    QCOMPARE(view()->cellRect(1, 1).size(), QSize(W, 20));
+    QCOMPARE(view()->cellRect(2, 3).topLeft() - view()->cellRect(1, 1).topLeft(), QPoint(2 * (W + 5), 45));
+    QCOMPARE(view()->kabRect(1, 1).top(), view()->cellRect(1, 1).top() + 19);
+    QCOMPARE(view()->headerRect(1).left(), view()->cellRect(1, 1).left());
+    // A click on a cell puts the lesson editor on it with the cell's text.
+    const int c = openColumn();
+    QVERIFY(c > 0);
+    clickLesson(2, c);
+    QLineEdit *ed = view()->lessonEditor();
+    QVERIFY(ed->isVisible());
+    QCOMPARE(ed->text(), t().cell(2, c).ur);
+    QVERIFY(view()->cellRect(2, c).contains(vp()->mapTo(view(), ed->geometry().center())));
+    QCOMPARE(std::pair(t().RamkaRow, t().RamkaCol), std::pair(2, c));
+    // Scrolling the body moves the header with it.
+    view()->scrollTo(QPoint(40, 0));
+    QCOMPARE(view()->headerRect(1).left(), view()->cellRect(1, 1).left());
+}
+
+void TstScheduleView::typingDerivesTeacherAndColours()
+{
+    // Two lessons of one teacher in different rows and classes: teaching the
+    // second class's subject in the first row makes a coincidence there.
+    int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    for (int a = 1; a <= t().rows() && !r1; ++a)
+        for (int b = 1; b <= t().cols() && !r1; ++b) {
+            const DayCell &x = t().cell(a, b);
+            if (x.locked() || x.uch.isEmpty() || x.uch.contains(QLatin1Char(',')))
+                continue;
+            for (int a2 = 1; a2 <= t().rows() && !r1; ++a2)
+                for (int b2 = 1; b2 <= t().cols() && !r1; ++b2)
+                    if (a2 != a && b2 != b && t().cell(a2, b2).uch == x.uch && !t().cell(a, b2).locked()
+                        && !t().cell(a2, b2).locked())
+                        r1 = a, c1 = b, r2 = a2, c2 = b2;
+        }
+    QVERIFY(r1 > 0);
+    const QString teacher = t().cell(r1, c1).uch;
+    const QString subject = t().cell(r2, c2).ur;
+    m_w->findChild<QWidget *>(QStringLiteral("sRadioButton2"))->setProperty("checked", true);
+    clickLesson(r1, c2);
+    QLineEdit *ed = view()->lessonEditor();
+    QVERIFY(ed->isVisible());
+    ed->selectAll();
+    QTest::keyClick(ed, Qt::Key_Delete);
+    QVERIFY(t().cell(r1, c2).ur.isEmpty());
+    typeText(ed, subject);
+    QCOMPARE(t().cell(r1, c2).ur, subject);
+    QCOMPARE(t().cell(r1, c2).uch, teacher);
+    QVERIFY(t().cell(r1, c2).fill != kFillWhite);
+    QVERIFY(t().cell(r1, c1).fill != kFillWhite);
+    // The teacher label beside the table follows the cell.
+    QTest::keyClick(ed, Qt::Key_Return);
+    QCOMPARE(m_w->findChild<QLabel *>(QStringLiteral("sLabel7"))->text(), teacher);
+}
+
+void TstScheduleView::keysMoveTheEditor()
+{
+    const int c = openColumn();
+    QVERIFY(c > 0);
+    clickLesson(2, c);
+    QLineEdit *ed = view()->lessonEditor();
+    const struct
+    {
+        Qt::Key key;
+        int row;
+    } steps[] = {{Qt::Key_Down, 3}, {Qt::Key_Up, 2}, {Qt::Key_Up, 1}, {Qt::Key_Up, 1}, {Qt::Key_Return, 2}};
+    for (const auto &s : steps) {
+        QTest::keyClick(ed, s.key);
+        QCOMPARE(t().focus.row, s.row);
+        QVERIFY(ed->hasFocus());
+        QCOMPARE(ed->text(), t().cell(s.row, c).ur);
+        QVERIFY(view()->cellRect(s.row, c).contains(vp()->mapTo(view(), ed->geometry().center())));
+    }
+    // A locked cell is skipped on the way up.
+    t().cell(2, c).styl = kStylLocked;
+    t().cell(2, c).urVisible = false;
+    clickLesson(3, c);
+    QTest::keyClick(ed, Qt::Key_Up);
+    QCOMPARE(t().focus.row, 1);
+}
+
+void TstScheduleView::dragExchangesCells()
+{
+    const int c = openColumn();
+    QVERIFY(c > 0);
+    const DayCell a = t().cell(2, c), b = t().cell(3, c);
+    const QPoint from = inViewport(view()->cellRect(2, c));
+    QTest::mousePress(vp(), Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(0, 46)), vp()->mapToGlobal(QPointF(from + QPoint(0, 46))),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(vp(), &move);
+    QTest::mouseRelease(vp(), Qt::LeftButton, {}, from + QPoint(0, 46));
+    QTRY_COMPARE(t().cell(2, c).ur, b.ur);
+    QCOMPARE(t().cell(3, c).ur, a.ur);
+    QCOMPARE(t().cell(3, c).kab, a.kab);
+    QCOMPARE(t().cell(2, c).kab, b.kab);
+    QCOMPARE(view()->lessonMove().peremesen, 0);
+    QVERIFY(!view()->moveTimer()->isActive());
+    // A short drag (less than half a row) puts the lesson back.
+    QTest::mousePress(vp(), Qt::LeftButton, {}, from);
+    QTest::mouseRelease(vp(), Qt::LeftButton, {}, from);
+    QTest::qWait(120);
+    QCOMPARE(t().cell(2, c).ur, b.ur);
+}
+
+void TstScheduleView::freezeToggle()
+{
+    m_w->findChild<QWidget *>(QStringLiteral("sRadioButton3"))->setProperty("checked", true);
+    QWidget *panel7 = view()->numbers();
+    const QPoint p = panel7->mapFrom(view(), view()->snegRect(2).center());
+    answerNext(*m_w, true);
+    QTest::mouseClick(panel7, Qt::LeftButton, {}, p);
+    QVERIFY(t().frozen(2));
+    for (int c = 1; c <= t().cols(); ++c)
+        QVERIFY(t().cell(2, c).locked());
+    answerNext(*m_w, true);
+    QTest::mouseClick(panel7, Qt::LeftButton, {}, p);
+    QVERIFY(!t().frozen(2));
+}
+
+void TstScheduleView::saveWritesDayFile()
+{
+    const int c = openColumn();
+    clickLesson(1, c);
+    QLineEdit *ed = view()->lessonEditor();
+    ed->selectAll();
+    typeText(ed, QStringLiteral("Черчение"));
+    view()->memo()->setPlainText(QStringLiteral("Дежурит 7а"));
+    const QString path = QDir(m_dir->path()).filePath(dayFileName(m_w->schedulePage()->scheduleDate()));
+    QFile::remove(path);
+    answerNext(*m_w, true);
+    m_w->schedulePage()->img_SB11Click();
+    const QString text = cp1251::decode(readFile(path));
+    QVERIFY(text.contains(QStringLiteral("Черчение#")));
+    QVERIFY(text.contains(QStringLiteral("Дежурит 7а")));
+    dismissInfo(*m_w);
+}
+
+void TstScheduleView::gridShowsWeekday()
+{
+    answerNext(*m_w, true);
+    QTest::mouseClick(m_w->tabButton(MainWindow::Tab::Setka), Qt::LeftButton);
+    QVERIFY(view()->gridMode());
+    QVERIFY(!view()->memo()->isVisible());
+    const ProgramState &s = m_w->st();
+    int filled = 0;
+    for (int r = 1; r <= t().rows(); ++r)
+        for (int c = 1; c <= t().cols(); ++c) {
+            QCOMPARE(t().cell(r, c).ur, setkaUr(s, s.vibr_den_set, r, c));
+            filled += !t().cell(r, c).ur.isEmpty();
+        }
+    QVERIFY(filled > 0);
+    // Back on "Расписание" the day file is shown again, with its note.
+    answerNext(*m_w, true);
+    QTest::mouseClick(m_w->tabButton(MainWindow::Tab::Raspisanie), Qt::LeftButton);
+    QVERIFY(!view()->gridMode());
+    QVERIFY(view()->memo()->isVisible());
+}
+
+QTEST_MAIN(TstScheduleView)
+#include "tst_scheduleview.moc"
