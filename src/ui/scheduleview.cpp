@@ -574,6 +574,10 @@ double ScheduleView::drawnY(int row, int col) const
 
 void ScheduleView::paintCell(QPainter &p, int row, int col, int W, double y) const
 {
+    // Font lookups are costly per cell; the three faces are made once.
+    static const QFont lessonFont = calibri(12, true);
+    static const QFont roomFont = calibri(12);
+    static const QFont oknaFont = calibri(10);
     const DayCell &c = table().cell(row, col);
     const double x = geom::urX(W, col);
     const QRectF ur(x, y, W, geom::kH);
@@ -584,7 +588,7 @@ void ScheduleView::paintCell(QPainter &p, int row, int col, int W, double y) con
         p.setBrush(Qt::white);
         p.drawRect(kab.adjusted(0.5, 0.5, -0.5, -0.5));
         if (!c.kab.isEmpty()) {
-            p.setFont(calibri(12));
+            p.setFont(roomFont);
             p.setPen(argb(c.kabColor));
             p.drawText(kab, Qt::AlignCenter, c.kab);
         }
@@ -592,7 +596,7 @@ void ScheduleView::paintCell(QPainter &p, int row, int col, int W, double y) con
     if (c.imgVisible)
         drawLockStrip(p, ur);
     if (c.labVisible && !c.lab.isEmpty()) {
-        p.setFont(calibri(12, true));
+        p.setFont(lessonFont);
         p.setPen(argb(0xFF3A3A3A));
         p.drawText(QRectF(x, y + 1, W, geom::kH), Qt::AlignCenter, c.lab);
     }
@@ -601,7 +605,7 @@ void ScheduleView::paintCell(QPainter &p, int row, int col, int W, double y) con
         p.setBrush(argb(c.fill));
         p.drawRect(ur.adjusted(0.5, 0.5, -0.5, -0.5));
         if (!c.ur.isEmpty()) {
-            p.setFont(calibri(12, true));
+            p.setFont(lessonFont);
             p.setPen(argb(c.urColor));
             p.drawText(ur, Qt::AlignCenter, c.ur);
         }
@@ -613,7 +617,7 @@ void ScheduleView::paintCell(QPainter &p, int row, int col, int W, double y) con
         p.setBrush(Qt::white);
         p.drawRoundedRect(m, 4, 4);
         p.setRenderHint(QPainter::Antialiasing, false);
-        p.setFont(calibri(10));
+        p.setFont(oknaFont);
         p.setPen(argb(0xFFFF0000));
         p.drawText(m.translated(-1, -1), Qt::AlignCenter, c.okna);
     }
