@@ -672,7 +672,6 @@ void ScheduleView::paintBody(QWidget *vp, const QRect &clip)
 void ScheduleView::refresh()
 {
     updateScrollRanges();
-    m_editUr->setEnabled(arrangementIdle() || true);
     placeEditors();
     placeMemo();
     if (!table().ListBox4Visible)
