@@ -300,14 +300,21 @@ int cmdDemo(Context &ctx, const QStringList &args)
     const QStringList duty = {QStringLiteral("Дежурный класс: 8а"), QStringLiteral("Дежурный класс: 8б"),
                               QStringLiteral("Дежурный класс: 9а"), QStringLiteral("Дежурный класс: 10а"),
                               QStringLiteral("Дежурный класс: 11а")};
-    for (int d = 1; d <= kSchoolDays; ++d) {
+    // On a weekend the program would open on an empty day: today then gets
+    // a Saturday-school day of its own, made from Monday's grid.
+    QList<QDate> dates;
+    for (int d = 1; d <= kSchoolDays; ++d)
+        dates << monday.addDays(d - 1);
+    if (today.dayOfWeek() > kSchoolDays)
+        dates << today;
+    for (const QDate &date : dates) {
+        const int d = date.dayOfWeek() <= kSchoolDays ? date.dayOfWeek() : 1;
         for (int r = 1; r <= t.rows(); ++r)
             for (int c = 1; c <= t.cols(); ++c) {
                 t.cell(r, c).ur = setkaUr(st, d, r, c);
                 t.cell(r, c).kab = setkaKab(st, d, r, c);
             }
         t.sMemo1 = {duty[d - 1]};
-        const QDate date = monday.addDays(d - 1);
         if (!RaspSave(st, t, prompt, dayFileName(date), QString()))
             return fail(prompt.messages.value(prompt.messages.size() - 1));
     }
@@ -317,7 +324,7 @@ int cmdDemo(Context &ctx, const QStringList &args)
     o[QStringLiteral("classes")] = int(st.mas_Klass.size());
     o[QStringLiteral("rooms")] = int(st.mas_kab.size());
     o[QStringLiteral("lessons")] = st.max_ur;
-    o[QStringLiteral("dayFiles")] = kSchoolDays;
+    o[QStringLiteral("dayFiles")] = int(dates.size());
     printJson(o);
     return Ok;
 }
