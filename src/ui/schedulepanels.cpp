@@ -435,6 +435,9 @@ SchedulePanels::SchedulePanels(MainWindow &w, SchedulePage &page)
     m_choicePanel = new TeacherChoicePanel(&w);
     connect(m_choicePanel, &TeacherChoicePanel::continueClicked, this, &SchedulePanels::Button7Click);
     connect(m_choicePanel, &TeacherChoicePanel::closeClicked, this, &SchedulePanels::Image13Click);
+
+    m_label24 = qobject_cast<QLabel *>(find("Label24"));
+    view(); // follows the view's repaints from now on
 }
 
 SchedulePanels::~SchedulePanels() = default;
@@ -442,10 +445,12 @@ SchedulePanels::~SchedulePanels() = default;
 ScheduleView *SchedulePanels::view()
 {
     if (!m_view) {
-        m_view = m_page.findChild<ScheduleView *>();
+        m_view = m_page.view();
         if (m_view) {
             connect(m_view, &ScheduleView::modelChanged, this, &SchedulePanels::syncFromModel);
             connect(m_view, &ScheduleView::gridCountersChanged, this, &SchedulePanels::syncWeekBar);
+            connect(m_view, &ScheduleView::teacherWeekRequested, this,
+                    [this](int row, int col, const QString &caption) { MenuItem25Click(caption, row, col); });
         }
     }
     return m_view;
@@ -470,6 +475,8 @@ void SchedulePanels::syncFromModel()
         m_radio[r]->setChecked(true);
     m_checkBox4->setChecked(t.CheckBox4);
     m_sLabel7->setText(t.sLabel7);
+    if (m_label24)
+        m_label24->setText(QStringLiteral("Проходов: %1").arg(m_w.st().max_prohod));
     if (t.CBox12 >= 0 && t.CBox12 < m_cbox[1]->count())
         m_cbox[1]->setCurrentIndex(t.CBox12);
     if (t.CBox22 >= 0 && t.CBox22 < m_cbox[3]->count())
@@ -553,7 +560,10 @@ void SchedulePanels::regimChosen(int button)
 
 void SchedulePanels::lockItemChanged(int item, bool checked)
 {
-    if (item < 0 || item >= m_w.st().sCheckListBox1.size())
+    // Only a tick the user changed counts: while the page (re)fills the list
+    // its items follow the state already, and the list must not be touched.
+    const QList<LockListEntry> &list = m_w.st().sCheckListBox1;
+    if (m_lockList->count() != list.size() || item < 0 || item >= list.size() || list[item].checked == checked)
         return;
     setLockListCheck(m_w.st(), m_w.table(), m_w, item, checked);
     repaint();

@@ -12,13 +12,18 @@
 #include "ui/messagepanels.h"
 #include "ui/schedulepage.h"
 #include "ui/schedulepanels.h"
+#include "ui/scheduleview.h"
 #include "ui/widgets.h"
 
+#include <QAbstractScrollArea>
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDateEdit>
 #include <QLabel>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -140,6 +145,7 @@ private slots:
     void hoursOfTheDay();
     void displayModes();
     void missingTeachers();
+    void lockListAndRemoveAll();
     void arrangementAndUndo();
     void gridWeekdaysAndBadges();
     void teacherWeek();
@@ -149,6 +155,8 @@ private:
     void fillMonday();
     // The grid tab's data: the table shows weekday 1 of the grid.
     void enterGrid();
+    // A right click on lesson (row, col) of the table and the menu entry `action`.
+    void cellMenu(int row, int col, const char *action);
     SchedulePanels &panels() { return *m_w->schedulePage()->panels(); }
     DayTable &table() { return m_w->table(); }
 
@@ -204,6 +212,20 @@ void TstPanels::enterGrid()
     QVERIFY(dejstv(st, m_w->db(), table(), m_w->engine(), m_w->gridBar(), &error));
     m_w->schedulePage()->setGridMode(true);
     QVERIFY(!table().cell(1, 1).ur.isEmpty());
+}
+
+void TstPanels::cellMenu(int row, int col, const char *action)
+{
+    ScheduleView *v = m_w->schedulePage()->view();
+    auto *area = qobject_cast<QAbstractScrollArea *>(v->body());
+    QVERIFY(area);
+    const QRect r = v->cellRect(row, col);
+    QVERIFY(r.isValid());
+    QTest::mouseClick(area->viewport(), Qt::RightButton, {}, area->viewport()->mapFrom(v, r.center()));
+    QAction *a = v->popupMenu()->findChild<QAction *>(QLatin1String(action));
+    QVERIFY(a);
+    v->popupMenu()->hide();
+    a->trigger();
 }
 
 // The hours panel lists every teacher of the day once, sorted, with KolUrUUchVDen;
@@ -331,6 +353,46 @@ void TstPanels::missingTeachers()
     panel->button()->click();
     QVERIFY(!panel->isVisible());
     QVERIFY(child<QWidget>(*m_w, "Tab_1")->isEnabled());
+}
+
+// Ticking a subject in the lock list locks its lessons; "Снять все блокировки"
+// unticks every subject and unlocks every cell.
+void TstPanels::lockListAndRemoveAll()
+{
+    fillMonday();
+    child<QRadioButton>(*m_w, "sRadioButton3")->click(); // no highlighting: no question
+    auto *list = child<QListWidget>(*m_w, "sCheckListBox1");
+    const QList<LockListEntry> &state = m_w->st().sCheckListBox1;
+    QCOMPARE(list->count(), state.size());
+    int item = -1;
+    for (int k = 0; k < state.size() && item < 0; ++k)
+        for (int j = 1; j <= table().cols() && item < 0; ++j)
+            if (!state[k].checked && table().cell(1, j).ur == state[k].name)
+                item = k;
+    QVERIFY(item >= 0);
+    const QString subject = state[item].name;
+    list->item(item)->setCheckState(Qt::Checked);
+    QVERIFY(state[item].checked);
+    int locked = 0;
+    for (int i = 1; i <= table().rows(); ++i)
+        for (int j = 1; j <= table().cols(); ++j)
+            if (table().cell(i, j).ur == subject) {
+                QVERIFY(table().cell(i, j).locked());
+                ++locked;
+            }
+    QVERIFY(locked > 0);
+
+    auto *n2 = list->findChild<QAction *>(QStringLiteral("N2"));
+    QVERIFY(n2);
+    QCOMPARE(n2->text(), QStringLiteral("Снять все блокировки"));
+    n2->trigger();
+    for (int k = 0; k < list->count(); ++k) {
+        QVERIFY(!state[k].checked);
+        QCOMPARE(list->item(k)->checkState(), Qt::Unchecked);
+    }
+    for (int i = 1; i <= table().rows(); ++i)
+        for (int j = 1; j <= table().cols(); ++j)
+            QVERIFY(!table().cell(i, j).locked());
 }
 
 // A run with a fixed seed over two passes removes a coincidence, shows its
@@ -472,7 +534,7 @@ void TstPanels::teacherWeek()
     QVERIFY(r2 > 0);
 
     const QString teacher = table().cell(r1, c1).uch;
-    QCOMPARE(panels().MenuItem25Click(QStringLiteral("Расписание учителя"), r1, c1), WeekOpen::Shown);
+    cellMenu(r1, c1, "MenuItem25"); // "Расписание учителя"
     auto *panel = child<QWidget>(*m_w, "Rct_rasp_ucitelya");
     QVERIFY(panel->isVisible());
     QVERIFY(panel->isEnabled());
@@ -509,7 +571,7 @@ void TstPanels::teacherWeek()
     // Two teachers: the choice first, then the second teacher's week in move mode.
     const QString hint = table().cell(r2, c2).uch;
     const QString second = hint.mid(hint.indexOf(QStringLiteral(", ")) + 2);
-    QCOMPARE(panels().MenuItem25Click(QStringLiteral("Перенести"), r2, c2), WeekOpen::Choice);
+    cellMenu(r2, c2, "MenuItem1"); // "Перенести"
     auto *choice = child<QWidget>(*m_w, "Rct_uch_rasp_set");
     QVERIFY(choice->isVisible());
     QVERIFY(child<QRadioButton>(*m_w, "RadioButton7")->isChecked());
