@@ -4,6 +4,7 @@
 // the grid's weekday bar with its counters, and the teacher's week.
 #include "analysis/dayengine.h"
 #include "analysis/grid.h"
+#include "analysis/locks.h"
 #include "analysis/teachers.h"
 #include "core/helpers.h"
 #include "refdata/database.h"
@@ -147,6 +148,7 @@ private slots:
     void missingTeachers();
     void lockListAndRemoveAll();
     void arrangementAndUndo();
+    void stopEndsAnEndlessPass();
     void gridWeekdaysAndBadges();
     void teacherWeek();
 
@@ -460,6 +462,49 @@ void TstPanels::arrangementAndUndo()
     QCOMPARE(snapshot(table()), before);
     QVERIFY(!c3->isEnabled());
     QVERIFY(c1->isEnabled());
+}
+
+// Two locked lessons of one teacher in one row can never be parted: the pass
+// runs until Stop, which ends the run at once with the request for manual
+// moves; the later passes are never run.
+void TstPanels::stopEndsAnEndlessPass()
+{
+    fillMonday();
+    const Shared sh = sharedLesson(m_w->st(), table().cols());
+    for (int c : {sh.col1, sh.col2}) {
+        table().cell(1, c).ur = sh.subject;
+        table().cell(1, c).uch.clear();
+    }
+    m_w->engine().PoiskUchit(QString(), 1);
+    lockCell(table(), 1, sh.col1);
+    lockCell(table(), 1, sh.col2);
+    m_w->st().max_prohod = 3;
+    panels().setArrangeSeed(7);
+    auto *c1 = child<QWidget>(*m_w, "Circle1");
+    auto *c2 = child<RectButton>(*m_w, "Circle2");
+    bool idleAtOnce = false;
+    QTimer stopper;
+    stopper.setInterval(20);
+    connect(&stopper, &QTimer::timeout, this, [&] {
+        if (!panels().arrangementRunning() || !c2->isEnabled())
+            return;
+        stopper.stop();
+        click(c2);
+        idleAtOnce = c1->isEnabled() && !c2->isEnabled() && panels().arrangementRunning();
+    });
+    stopper.start();
+    answerNext(*m_w, QStringLiteral("Да"));
+    click(c1);
+    QVERIFY(idleAtOnce);
+    QVERIFY(!panels().arrangementRunning());
+    QCOMPARE(infoText(*m_w),
+             QStringLiteral("Сделайте несколько перестановок вручную и повторите автоподбор еще раз"));
+    closeInfo(*m_w);
+    QVERIFY(m_w->st().var_rasp[1].sum != -1);
+    QCOMPARE(m_w->st().var_rasp[2].sum, -1);
+    QCOMPARE(m_w->st().var_rasp[3].sum, -1);
+    QVERIFY(child<QWidget>(*m_w, "Circle3")->isEnabled());
+    QVERIFY(!panels().progressPanel()->isVisible());
 }
 
 // The weekday bar switches the grid day and keeps the edits of the day left;
