@@ -51,6 +51,7 @@ QTableWidget *textGrid(const char *name, QWidget *parent, const ProgramState &st
     g->setFont(calibri(12));
     g->setHorizontalHeader(new DrawnHeader(st.SG_zagol_fon, st.SG_zagol_text, g));
     g->verticalHeader()->hide();
+    g->verticalHeader()->setDefaultSectionSize(22);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     return g;
@@ -127,7 +128,9 @@ void HoursPanel::fill(const QList<UchHours> &rows)
     m_grid->setColumnWidth(1, 90);
     m_grid->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
-        m_grid->setItem(r, 0, new QTableWidgetItem(rows[r].uchitel));
+        auto *name = new QTableWidgetItem(rows[r].uchitel);
+        name->setToolTip(rows[r].uchitel);
+        m_grid->setItem(r, 0, name);
         auto *n = new QTableWidgetItem(QString::number(rows[r].hours));
         n->setTextAlignment(Qt::AlignCenter);
         m_grid->setItem(r, 1, n);
@@ -243,6 +246,7 @@ void TeacherWeekPanel::present(const TeacherWeek &w)
         for (int c = 0; c < row.size(); ++c) {
             auto *item = new QTableWidgetItem(displayText(row[c]));
             item->setTextAlignment(Qt::AlignCenter);
+            item->setToolTip(item->text()); // the 85 px columns cut long lessons short
             m_grid->setItem(r, c, item);
         }
     }
