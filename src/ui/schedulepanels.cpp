@@ -712,7 +712,8 @@ void SchedulePanels::Circle3Click()
 
 void SchedulePanels::rctSetClick(int den)
 {
-    if (den < 1 || den > kWeekdays)
+    // A running arrangement owns the table: no other day is put into it meanwhile.
+    if (den < 1 || den > kWeekdays || m_arrange.running())
         return;
     m_w.FormEnable(false);
     raspedit::rctSetClick(m_w.st(), m_w.table(), m_w.engine(), m_w.gridBar(), den);
@@ -722,6 +723,8 @@ void SchedulePanels::rctSetClick(int den)
 
 void SchedulePanels::img_SB9Click()
 {
+    if (m_arrange.running())
+        return;
     if (QWidget *hover = m_page.findChild<QWidget *>(QStringLiteral("Rectangle105")))
         hover->hide();
     if (ScheduleView *v = view())
@@ -732,6 +735,8 @@ void SchedulePanels::img_SB9Click()
 
 WeekOpen SchedulePanels::MenuItem25Click(const QString &caption, int row, int col)
 {
+    if (m_arrange.running())
+        return WeekOpen::Refused; // the move would change the table under the run
     const QString hint = QString::number(row) + u';' + QString::number(col);
     const WeekOpen r = raspedit::MenuItem25Click(m_w.st(), m_w.table(), m_w, caption, hint, m_week, m_choice);
     if (r == WeekOpen::Choice) {

@@ -482,13 +482,17 @@ void TstPanels::stopEndsAnEndlessPass()
     panels().setArrangeSeed(7);
     auto *c1 = child<QWidget>(*m_w, "Circle1");
     auto *c2 = child<RectButton>(*m_w, "Circle2");
-    bool idleAtOnce = false;
+    bool idleAtOnce = false, dayKept = false;
     QTimer stopper;
     stopper.setInterval(20);
     connect(&stopper, &QTimer::timeout, this, [&] {
         if (!panels().arrangementRunning() || !c2->isEnabled())
             return;
         stopper.stop();
+        // The table belongs to the run: no other grid day comes into it meanwhile.
+        const int day = m_w->st().vibr_den_set;
+        panels().rctSetClick(day % kWeekdays + 1);
+        dayKept = m_w->st().vibr_den_set == day;
         click(c2);
         idleAtOnce = c1->isEnabled() && !c2->isEnabled() && panels().arrangementRunning();
     });
@@ -496,6 +500,7 @@ void TstPanels::stopEndsAnEndlessPass()
     answerNext(*m_w, QStringLiteral("Да"));
     click(c1);
     QVERIFY(idleAtOnce);
+    QVERIFY(dayKept);
     QVERIFY(!panels().arrangementRunning());
     QCOMPARE(infoText(*m_w),
              QStringLiteral("Сделайте несколько перестановок вручную и повторите автоподбор еще раз"));
