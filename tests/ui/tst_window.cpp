@@ -4,6 +4,7 @@
 #include "refdata/database.h"
 #include "refdata/schema.h"
 #include "refdata/session.h"
+#include "schedule/dayfiles.h"
 #include "ui/delrasppanel.h"
 #include "ui/loadpanels.h"
 #include "ui/mainwindow.h"
@@ -586,7 +587,10 @@ void TstWindow::demoSchool()
     cli.start(QStringLiteral(RASPEDIT_CLI), {QStringLiteral("--base"), dir.path(), QStringLiteral("demo")});
     QVERIFY(cli.waitForFinished(120000));
     QCOMPARE(cli.exitCode(), 0);
-    QCOMPARE(QDir(dir.filePath(QStringLiteral("r_data"))).entryList({QStringLiteral("*.ini")}).size(), 5);
+    // this week's five school days, and today's own day on a weekend
+    const QStringList days = QDir(dir.filePath(QStringLiteral("r_data"))).entryList({QStringLiteral("*.ini")});
+    QCOMPARE(days.size(), QDate::currentDate().dayOfWeek() > 5 ? 6 : 5);
+    QVERIFY(days.contains(dayFileName(QDate::currentDate()).section(u'/', -1)));
     {
         MainWindow w(dir.path());
         QVERIFY(!w.infoPanel()->isVisible());
