@@ -124,17 +124,36 @@ void drawSneg(QPainter &p, const QRect &r, bool frozen, bool enabled)
 // ---------------------------------------------------------------------------
 // The three painted parts.
 
-class ScheduleHeader : public QWidget
+// A white background filled by the widget itself.
+static void fillWhite(QWidget *w)
+{
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    w->setPalette(pal);
+}
+
+// The header strip and the number column: white, named, deaf to the wheel
+// (only the body scrolls).
+class ScheduleStrip : public QWidget
 {
 public:
-    ScheduleHeader(ScheduleView &v, QWidget *parent) : QWidget(parent), m_v(v)
+    ScheduleStrip(ScheduleView &v, const QString &name, QWidget *parent) : QWidget(parent), m_v(v)
     {
-        setObjectName(QStringLiteral("HorzScrollBox1"));
-        setAutoFillBackground(true);
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, Qt::white);
-        setPalette(pal);
+        setObjectName(name);
+        fillWhite(this);
     }
+
+protected:
+    void wheelEvent(QWheelEvent *e) override { e->accept(); }
+
+    ScheduleView &m_v;
+};
+
+class ScheduleHeader : public ScheduleStrip
+{
+public:
+    ScheduleHeader(ScheduleView &v, QWidget *parent) : ScheduleStrip(v, QStringLiteral("HorzScrollBox1"), parent) {}
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -155,23 +174,12 @@ protected:
         p.setPen(argb(0xFFD0D0D0));
         p.drawLine(0, height() - 1, width(), height() - 1);
     }
-    void wheelEvent(QWheelEvent *e) override { e->accept(); } // the wheel here scrolls nothing
-
-private:
-    ScheduleView &m_v;
 };
 
-class ScheduleNumbers : public QWidget
+class ScheduleNumbers : public ScheduleStrip
 {
 public:
-    ScheduleNumbers(ScheduleView &v, QWidget *parent) : QWidget(parent), m_v(v)
-    {
-        setObjectName(QStringLiteral("Panel7"));
-        setAutoFillBackground(true);
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, Qt::white);
-        setPalette(pal);
-    }
+    ScheduleNumbers(ScheduleView &v, QWidget *parent) : ScheduleStrip(v, QStringLiteral("Panel7"), parent) {}
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -204,10 +212,6 @@ protected:
                 return;
             }
     }
-    void wheelEvent(QWheelEvent *e) override { e->accept(); }
-
-private:
-    ScheduleView &m_v;
 };
 
 class ScheduleBody : public QAbstractScrollArea
@@ -217,10 +221,7 @@ public:
     {
         setObjectName(QStringLiteral("ScrollBox2"));
         setFrameShape(QFrame::NoFrame);
-        viewport()->setAutoFillBackground(true);
-        QPalette pal = viewport()->palette();
-        pal.setColor(QPalette::Window, Qt::white);
-        viewport()->setPalette(pal);
+        fillWhite(viewport());
         viewport()->setMouseTracking(false);
     }
 
@@ -809,7 +810,7 @@ void ScheduleView::bodyPress(QPoint p, Qt::MouseButton b, bool dbl, QPoint globa
             return; // the room box has an empty menu
         RaspClick(c, h.row, h.col, false);
         if (dbl)
-            openRoomList(h.row, h.col);
+            openPickList(false, h.row, h.col);
         KabMouseUp(c, h.row, h.col);
         refresh();
         focusEditor();
@@ -830,7 +831,7 @@ void ScheduleView::bodyPress(QPoint p, Qt::MouseButton b, bool dbl, QPoint globa
         return;
     }
     if (dbl) {
-        openLessonList(h.row, h.col);
+        openPickList(true, h.row, h.col);
         return;
     }
     const bool started = UrokMouseDown(c, m_move, h.row, h.col, b == Qt::LeftButton, arrangementIdle());
@@ -990,36 +991,26 @@ void ScheduleView::placePickList(QListWidget *l, int height, double boxX, double
     l->raise();
 }
 
-void ScheduleView::openLessonList(int row, int col)
+// ListBox4 under a lesson box or ListBox1 under a room box; the other list closes.
+void ScheduleView::openPickList(bool lesson, int row, int col)
 {
     EditContext c = editContext();
-    m_listBox1->hide();
-    m_pick4 = RaspUrDblClick(c, row, col);
-    if (!m_pick4.visible) {
-        m_listBox4->hide();
+    QListWidget *l = lesson ? m_listBox4 : m_listBox1;
+    (lesson ? m_listBox1 : m_listBox4)->hide();
+    PickList &pick = lesson ? m_pick4 : m_pick1;
+    pick = lesson ? RaspUrDblClick(c, row, col) : RaspKabDblClick(c, row, col);
+    if (!pick.visible) {
+        l->hide();
         return;
     }
-    m_listBox4->clear();
-    m_listBox4->addItems(m_pick4.items);
+    l->clear();
+    l->addItems(pick.items);
     const int W = columnWidth(m_w.st());
-    placePickList(m_listBox4, m_pick4.height, geom::urX(W, col), geom::urY(row));
-    m_listBox4->show();
-}
-
-void ScheduleView::openRoomList(int row, int col)
-{
-    EditContext c = editContext();
-    m_listBox4->hide();
-    m_pick1 = RaspKabDblClick(c, row, col);
-    if (!m_pick1.visible) {
-        m_listBox1->hide();
-        return;
-    }
-    m_listBox1->clear();
-    m_listBox1->addItems(m_pick1.items);
-    const int W = columnWidth(m_w.st());
-    placePickList(m_listBox1, m_pick1.height, geom::kabX(W, col), geom::kabY(row));
-    m_listBox1->show();
+    if (lesson)
+        placePickList(l, pick.height, geom::urX(W, col), geom::urY(row));
+    else
+        placePickList(l, pick.height, geom::kabX(W, col), geom::kabY(row));
+    l->show();
 }
 
 void ScheduleView::takeFromList(bool lesson)

@@ -142,8 +142,7 @@ private:
     void bodyRelease(QPoint p, Qt::MouseButton b);
     void snegClick(int row);
     void editorKeyReleased(bool lesson, int key);
-    void openLessonList(int row, int col);
-    void openRoomList(int row, int col);
+    void openPickList(bool lesson, int row, int col);
     void placePickList(QListWidget *l, int height, double boxX, double boxY);
     void takeFromList(bool lesson);
     void timer1Tick();
