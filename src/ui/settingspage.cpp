@@ -7,6 +7,7 @@
 #include "refdata/session.h"
 #include "refdata/settings.h"
 #include "schedulepage.h"
+#include "scheduleview.h"
 #include "icons.h"
 #include "style.h"
 #include "widgets.h"
@@ -365,7 +366,9 @@ void SettingsPage::wireControls()
         m_w.FormEnable(false);
         if (m_w.st().zapret == 0)
             write("set_3", 4, QString::number(v));
-        m_w.schedulePage()->rebuildTable();
+        // Only the widths change: the cells and the frame stay where they are.
+        if (m_w.st().classCount() > 0)
+            m_w.schedulePage()->view()->RaspWidth(v);
         m_w.FormEnable(true);
     });
 }

@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -185,6 +186,21 @@ void TstScheduleView::startShowsToday()
     // Scrolling the body moves the header with it.
     view()->scrollTo(QPoint(40, 0));
     QCOMPARE(view()->headerRect(1).left(), view()->cellRect(1, 1).left());
+
+    // A new column width on the settings page reaches the table at once;
+    // the frame stays on the clicked cell and the window ends enabled.
+    view()->scrollTo(QPoint(0, 0));
+    auto *track = m_w->findChild<QSlider *>(QStringLiteral("TrackBar3"));
+    QVERIFY(track);
+    const int W2 = W == 70 ? 75 : 70;
+    track->setValue(W2);
+    QCOMPARE(m_w->st().settings.TrackBar3, W2);
+    const QPoint col2 = vp()->mapFrom(view(), view()->cellRect(1, 2).topLeft());
+    QCOMPARE(col2.x(), (W2 + 5) * (2 - 1) + 5);
+    QCOMPARE(view()->cellRect(1, 2).width(), W2);
+    QCOMPARE(view()->headerRect(2).left(), view()->cellRect(1, 2).left());
+    QCOMPARE(std::pair(t().RamkaRow, t().RamkaCol), std::pair(2, c));
+    QVERIFY(view()->isEnabled());
 }
 
 void TstScheduleView::typingDerivesTeacherAndColours()
