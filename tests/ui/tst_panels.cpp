@@ -15,6 +15,7 @@
 #include "ui/schedulepanels.h"
 #include "ui/scheduleview.h"
 #include "ui/widgets.h"
+#include "uitestutil.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -39,52 +40,9 @@
 
 using namespace raspedit;
 using namespace raspedit::ui;
+using namespace raspedit::ui::uitest;
 
 namespace {
-
-template <class T>
-T *child(QWidget &w, const char *name)
-{
-    T *c = w.findChild<T *>(QLatin1String(name));
-    if (!c)
-        qWarning("no control %s", name);
-    return c;
-}
-
-void click(QWidget *w)
-{
-    QVERIFY(w);
-    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
-}
-
-// Answers the next question of the window with `answer` as soon as it shows.
-void answerNext(MainWindow &w, const QString &answer, QString *asked = nullptr)
-{
-    auto *timer = new QTimer(&w);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, &w, [&w, answer, asked, timer] {
-        QuestionPanel *q = w.questionPanel();
-        if (!q->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (asked)
-            *asked = q->findChild<QLabel *>(QStringLiteral("LabelSoob1"))->text();
-        (answer == QStringLiteral("Да") ? q->yes() : q->no())->click();
-    });
-    timer->start();
-}
-
-QString infoText(MainWindow &w)
-{
-    return w.infoPanel()->isVisible() ? w.infoPanel()->text() : QString();
-}
-
-void closeInfo(MainWindow &w)
-{
-    QVERIFY(w.infoPanel()->isVisible());
-    w.infoPanel()->button()->click();
-}
 
 // A teacher who teaches one subject in two classes: the subject and the two columns.
 struct Shared

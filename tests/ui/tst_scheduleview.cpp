@@ -9,6 +9,7 @@
 #include "ui/schedulepage.h"
 #include "ui/scheduleview.h"
 #include "ui/widgets.h"
+#include "uitestutil.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -28,6 +29,7 @@
 
 using namespace raspedit;
 using namespace raspedit::ui;
+using raspedit::ui::uitest::typeText;
 
 namespace {
 
@@ -52,13 +54,6 @@ void dismissInfo(MainWindow &w)
 {
     if (w.infoPanel()->isVisible())
         w.infoPanel()->button()->click();
-}
-
-// Types text character by character (any alphabet), each with its press and release.
-void typeText(QWidget *w, const QString &text)
-{
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
 QByteArray readFile(const QString &path)

@@ -11,6 +11,7 @@
 #include "ui/messagepanels.h"
 #include "ui/schedulepage.h"
 #include "ui/widgets.h"
+#include "uitestutil.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,60 +34,9 @@
 
 using namespace raspedit;
 using namespace raspedit::ui;
+using namespace raspedit::ui::uitest;
 
 namespace {
-
-template <class T>
-T *child(QWidget &w, const char *name)
-{
-    T *c = w.findChild<T *>(QLatin1String(name));
-    if (!c)
-        qWarning("no control %s", name);
-    return c;
-}
-
-void click(QWidget *w)
-{
-    QVERIFY(w);
-    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
-}
-
-// Answers the next question of the window with `answer` as soon as it shows;
-// records the question's text.
-void answerNext(MainWindow &w, const QString &answer, QString *asked = nullptr)
-{
-    auto *timer = new QTimer(&w);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, &w, [&w, answer, asked, timer] {
-        QuestionPanel *q = w.questionPanel();
-        if (!q->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (asked)
-            *asked = q->findChild<QLabel *>(QStringLiteral("LabelSoob1"))->text();
-        (answer == QStringLiteral("Да") ? q->yes() : q->no())->click();
-    });
-    timer->start();
-}
-
-// Types text character by character (any alphabet), each with its press and release.
-void typeText(QWidget *w, const QString &text)
-{
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-
-QString infoText(MainWindow &w)
-{
-    return w.infoPanel()->isVisible() ? w.infoPanel()->text() : QString();
-}
-
-void closeInfo(MainWindow &w)
-{
-    QVERIFY(w.infoPanel()->isVisible());
-    w.infoPanel()->button()->click();
-}
 
 QString cell(const QString &adr, const QString &column, int row)
 {
