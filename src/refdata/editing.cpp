@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <utility>
 
 namespace raspedit {
 
@@ -70,6 +71,25 @@ EditResult done(unsigned refresh)
     r.status = EditResult::Done;
     r.refresh = refresh;
     return r;
+}
+
+// One change in its own transaction: it happens whole or not at all.
+template <class Change>
+bool inTransaction(Database &db, Change &&change)
+{
+    Database::Transaction tx(db);
+    return tx.ok() && change() && tx.commit();
+}
+
+// A change of one reference list (rooms, blocked subjects), then the list
+// read again; `refresh` names what the window redraws.
+template <class Change>
+EditResult changeList(ProgramState &st, Database &db, Prompt &prompt, Change &&change,
+                      bool (*requery)(ProgramState &, Database &), unsigned refresh)
+{
+    if (!inTransaction(db, std::forward<Change>(change)) || !requery(st, db))
+        return dbFailed(prompt, db);
+    return done(refresh);
 }
 
 QString zapretText(const ProgramState &st)
@@ -270,11 +290,8 @@ EditResult renameTeacher(ProgramState &st, Database &db, Prompt &prompt, const Q
         return refuse(prompt, msgFillName());
     if (ZapretSimv(newName))
         return refuse(prompt, zapretText(st));
-    {
-        Database::Transaction tx(db);
-        if (!tx.ok() || !db.ZapisDan(kNagruzka, QStringLiteral("fio"), newName, teacherId) || !tx.commit())
-            return dbFailed(prompt, db);
-    }
+    if (!inTransaction(db, [&] { return db.ZapisDan(kNagruzka, QStringLiteral("fio"), newName, teacherId); }))
+        return dbFailed(prompt, db);
     if (!loadMasPed(st, db))
         return dbFailed(prompt, db);
     EditResult r = done(RefreshTeachers | RefreshLoad);
@@ -295,11 +312,8 @@ EditResult deleteTeacher(ProgramState &st, Database &db, Prompt &prompt, const Q
     const QString name = st.mas_Ped[row].value(1);
     if (!Prompt::yes(prompt.Dial(QStringLiteral("Удалить данные об учителе\r\n") + name + u'?')))
         return cancelled();
-    {
-        Database::Transaction tx(db);
-        if (!tx.ok() || !db.DelStrokTable(kNagruzka, QStringLiteral("id=") + teacherId) || !tx.commit())
-            return dbFailed(prompt, db);
-    }
+    if (!inTransaction(db, [&] { return db.DelStrokTable(kNagruzka, QStringLiteral("id=") + teacherId); }))
+        return dbFailed(prompt, db);
     if (!loadMasPed(st, db) || !syncMirrors(st, db))
         return dbFailed(prompt, db);
     EditResult r = done(RefreshTeachers | RefreshLoad);
@@ -365,11 +379,11 @@ EditResult saveLoadCell(ProgramState &st, Database &db, Prompt &prompt, const QS
             k = i;
     if (k < 0)
         return refuse(prompt, msgNoClass());
-    {
-        Database::Transaction tx(db);
-        if (!tx.ok() || !db.ZapisDan(kNagruzka, Database::classColumn(classId), text, teacherId) || !tx.commit())
-            return dbFailed(prompt, db);
-    }
+    const auto write = [&] {
+        return db.ZapisDan(kNagruzka, Database::classColumn(classId), text, teacherId);
+    };
+    if (!inTransaction(db, write))
+        return dbFailed(prompt, db);
     for (QStringList &row : st.mas_Nagruzka)
         if (row.value(0) == teacherId && 3 + k < row.size())
             row[3 + k] = text;
@@ -422,11 +436,11 @@ EditResult renameClass(ProgramState &st, Database &db, Prompt &prompt, const QSt
     const qsizetype k = classByHeader(st, st.zagol_SGPredmet);
     if (k < 0)
         return refuse(prompt, msgNoClass());
-    {
-        Database::Transaction tx(db);
-        if (!tx.ok() || !db.ZapisDan(kKlass, QStringLiteral("klass"), name, st.mas_Klass[k].value(0)) || !tx.commit())
-            return dbFailed(prompt, db);
-    }
+    const auto write = [&] {
+        return db.ZapisDan(kKlass, QStringLiteral("klass"), name, st.mas_Klass[k].value(0));
+    };
+    if (!inTransaction(db, write))
+        return dbFailed(prompt, db);
     if (!loadMasKlass(st, db))
         return dbFailed(prompt, db);
     // The clicked cell now shows the new name.
@@ -448,11 +462,8 @@ EditResult deleteClass(ProgramState &st, Database &db, Prompt &prompt)
     const qsizetype k = classByHeader(st, st.zagol_SGPredmet);
     if (k < 0)
         return {};
-    {
-        Database::Transaction tx(db);
-        if (!tx.ok() || !db.dropClassColumnEverywhere(st.mas_Klass[k].value(0)) || !tx.commit())
-            return dbFailed(prompt, db);
-    }
+    if (!inTransaction(db, [&] { return db.dropClassColumnEverywhere(st.mas_Klass[k].value(0)); }))
+        return dbFailed(prompt, db);
     if (!loadMasKlass(st, db) || !syncMirrors(st, db))
         return dbFailed(prompt, db);
     offerPages(st);
@@ -543,14 +554,10 @@ EditResult addRoom(ProgramState &st, Database &db, Prompt &prompt, const QString
         return dbFailed(prompt, db);
     if (st.mas_kab.contains(room))
         return refuse(prompt, QStringLiteral("Такой кабинет уже есть"));
-    {
-        Database::Transaction tx(db);
-        if (!tx.ok() || !db.Dob_v_Tabl_Stroku(QStringLiteral("Kab"), room, QStringLiteral("kab")) || !tx.commit())
-            return dbFailed(prompt, db);
-    }
-    if (!requeryKab(st, db))
-        return dbFailed(prompt, db);
-    return done(RefreshRooms);
+    const auto change = [&] {
+        return db.Dob_v_Tabl_Stroku(QStringLiteral("Kab"), room, QStringLiteral("kab"));
+    };
+    return changeList(st, db, prompt, change, requeryKab, RefreshRooms);
 }
 
 EditResult deleteRoom(ProgramState &st, Database &db, Prompt &prompt, const QString &roomId)
@@ -558,14 +565,10 @@ EditResult deleteRoom(ProgramState &st, Database &db, Prompt &prompt, const QStr
     const bool listed = std::any_of(st.SGKab.cbegin(), st.SGKab.cend(), [&](const RefRow &r) { return r.id == roomId; });
     if (roomId.isEmpty() || !listed)
         return refuse(prompt, QStringLiteral("А выбирать кабинет я за Вас буду?\r\nОно мне надо?"));
-    {
-        Database::Transaction tx(db);
-        if (!tx.ok() || !db.DelStrokTable(QStringLiteral("Kab"), QStringLiteral("id=") + roomId) || !tx.commit())
-            return dbFailed(prompt, db);
-    }
-    if (!requeryKab(st, db))
-        return dbFailed(prompt, db);
-    return done(RefreshRooms);
+    const auto change = [&] {
+        return db.DelStrokTable(QStringLiteral("Kab"), QStringLiteral("id=") + roomId);
+    };
+    return changeList(st, db, prompt, change, requeryKab, RefreshRooms);
 }
 
 EditResult blockSubject(ProgramState &st, Database &db, Prompt &prompt, const QString &subject)
@@ -576,15 +579,10 @@ EditResult blockSubject(ProgramState &st, Database &db, Prompt &prompt, const QS
         return refuse(prompt, msgChooseSubject());
     if (std::any_of(st.SGBlockPredm.cbegin(), st.SGBlockPredm.cend(), [&](const RefRow &r) { return r.text == subject; }))
         return {};
-    {
-        Database::Transaction tx(db);
-        if (!tx.ok() || !db.Dob_v_Tabl_Stroku(QStringLiteral("BlockPredm"), subject, QStringLiteral("nam")) ||
-            !tx.commit())
-            return dbFailed(prompt, db);
-    }
-    if (!requeryBlockPredm(st, db))
-        return dbFailed(prompt, db);
-    return done(RefreshBlocked);
+    const auto change = [&] {
+        return db.Dob_v_Tabl_Stroku(QStringLiteral("BlockPredm"), subject, QStringLiteral("nam"));
+    };
+    return changeList(st, db, prompt, change, requeryBlockPredm, RefreshBlocked);
 }
 
 EditResult unblockSubject(ProgramState &st, Database &db, Prompt &prompt, const QString &blockId)
@@ -593,15 +591,10 @@ EditResult unblockSubject(ProgramState &st, Database &db, Prompt &prompt, const 
         std::any_of(st.SGBlockPredm.cbegin(), st.SGBlockPredm.cend(), [&](const RefRow &r) { return r.id == blockId; });
     if (blockId.isEmpty() || !listed)
         return refuse(prompt, msgChooseSubject());
-    {
-        Database::Transaction tx(db);
-        if (!tx.ok() || !db.DelStrokTable(QStringLiteral("BlockPredm"), QStringLiteral("id=") + blockId) ||
-            !tx.commit())
-            return dbFailed(prompt, db);
-    }
-    if (!requeryBlockPredm(st, db))
-        return dbFailed(prompt, db);
-    return done(RefreshBlocked);
+    const auto change = [&] {
+        return db.DelStrokTable(QStringLiteral("BlockPredm"), QStringLiteral("id=") + blockId);
+    };
+    return changeList(st, db, prompt, change, requeryBlockPredm, RefreshBlocked);
 }
 
 } // namespace raspedit
