@@ -170,17 +170,21 @@ public:
         return SootvKlassa(f, n, p.itog_ur, p.itog_styl);
     }
 
-    void klassUp(int jj)
+    // Compaction of column jj within its shift: each empty unlocked row, taken
+    // from `first` in the direction `step` (+1: rising row numbers, lessons
+    // move up the table; -1: falling, lessons move down), receives the nearest
+    // unlocked lesson after it in that direction. Repeating the sweep
+    // (end - start + 1) times settles after the first sweep that changes nothing.
+    void compact(int jj, const ShiftBounds &b, int step, int first)
     {
-        const ShiftBounds b = f.bounds(jj);
-        // Repeating the sweep (end - start + 1) times settles after the first
-        // sweep that changes nothing.
+        const int last = step > 0 ? b.end : b.start;
+        const auto within = [step, last](int row) { return step > 0 ? row <= last : row >= last; };
         for (int rep = b.start; rep <= b.end; ++rep) {
             bool changed = false;
-            for (int i = b.start; i <= b.end; ++i) {
+            for (int i = first; within(i); i += step) {
                 if (!empty(i, jj) || locked(i, jj))
                     continue;
-                for (int k = i; k <= b.end; ++k)
+                for (int k = i; within(k); k += step)
                     if (!empty(k, jj) && !locked(k, jj)) {
                         move(k, i, jj);
                         changed = true;
@@ -192,43 +196,20 @@ public:
         }
     }
 
+    void klassUp(int jj)
+    {
+        const ShiftBounds b = f.bounds(jj);
+        compact(jj, b, 1, b.start);
+    }
+
     void klassDown(int jj)
     {
         const ShiftBounds b = f.bounds(jj);
-        for (int rep = b.start; rep <= b.end; ++rep) {
-            bool changed = false;
-            for (int i = b.end; i >= b.start; --i) {
-                if (!empty(i, jj) || locked(i, jj))
-                    continue;
-                for (int k = i; k >= b.start; --k)
-                    if (!empty(k, jj) && !locked(k, jj)) {
-                        move(k, i, jj);
-                        changed = true;
-                        break;
-                    }
-            }
-            if (!changed)
-                break;
-        }
+        compact(jj, b, -1, b.end);
         // The block then starts right after the allowance; never above the
         // class's own shift, so a second-shift lesson cannot reach the first
         // shift's rows even where they are not locked.
-        const int from = std::max(b.allowance + 1, b.start);
-        for (int rep = b.start; rep <= b.end; ++rep) {
-            bool changed = false;
-            for (int i = from; i <= b.end; ++i) {
-                if (!empty(i, jj) || locked(i, jj))
-                    continue;
-                for (int k = i; k <= b.end; ++k)
-                    if (!empty(k, jj) && !locked(k, jj)) {
-                        move(k, i, jj);
-                        changed = true;
-                        break;
-                    }
-            }
-            if (!changed)
-                break;
-        }
+        compact(jj, b, 1, std::max(b.allowance + 1, b.start));
     }
 
     void raspUp()
