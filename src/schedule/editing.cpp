@@ -83,6 +83,21 @@ void repaintAfterDrop(EditContext &c, int row, int col)
         c.an.PoiskUchit(QString(), 0);
 }
 
+// A double click on a box opens its pick list and closes the other one; on
+// a list that is already open, or outside the table, it only closes the list.
+// False when the list stays closed.
+bool beginPickList(EditContext &c, PickList &l, bool &shown, bool &otherShown, int row, int col)
+{
+    otherShown = false;
+    if (shown || !inTable(c, row, col)) {
+        shown = false;
+        return false;
+    }
+    l.row = row;
+    l.col = col;
+    return true;
+}
+
 } // namespace
 
 void RamkaKoord(DayTable &t, int y1, int x1)
@@ -202,13 +217,8 @@ void KabKeyUp(EditContext &c, int row, int col, int key)
 PickList RaspUrDblClick(EditContext &c, int row, int col)
 {
     PickList l;
-    c.t.ListBox1Visible = false;
-    if (c.t.ListBox4Visible || !inTable(c, row, col)) {
-        c.t.ListBox4Visible = false;
+    if (!beginPickList(c, l, c.t.ListBox4Visible, c.t.ListBox1Visible, row, col))
         return l;
-    }
-    l.row = row;
-    l.col = col;
     l.height = 190;
     QSet<QString> seen;
     for (const QStringList &teacher : std::as_const(c.st.mas_Nagruzka)) {
@@ -242,13 +252,8 @@ int roomListHeight(int n)
 PickList RaspKabDblClick(EditContext &c, int row, int col)
 {
     PickList l;
-    c.t.ListBox4Visible = false;
-    if (c.t.ListBox1Visible || !inTable(c, row, col)) {
-        c.t.ListBox1Visible = false;
+    if (!beginPickList(c, l, c.t.ListBox1Visible, c.t.ListBox4Visible, row, col))
         return l;
-    }
-    l.row = row;
-    l.col = col;
     const int cols = std::min(c.st.klassvis, c.t.cols());
     QSet<QString> used;
     for (int j = 1; j <= cols; ++j)
