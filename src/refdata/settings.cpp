@@ -295,7 +295,8 @@ SettingResult writeSetting(ProgramState &st, Database &db, const QString &column
         st.vt_sm_x = n;
         return r;
     case Kind::Width:
-        if (!isInt || n < kMinColumnWidth || n > kMaxColumnWidth)
+        // The slider moves in steps of 5 from 55.
+        if (!isInt || n < kMinColumnWidth || n > kMaxColumnWidth || (n - kMinColumnWidth) % 5 != 0)
             return refuse();
         if (st.zapret == 0 && !store())
             return r;

@@ -170,6 +170,7 @@ void TstSettings::valuesAControlCannotGiveAreRefused_data()
     QTest::newRow("passes 41") << u"set_2"_qs << 9 << u"41"_qs;
     QTest::newRow("box 2") << u"set_2"_qs << 1 << u"2"_qs;
     QTest::newRow("width 54") << u"set_3"_qs << 4 << u"54"_qs;
+    QTest::newRow("width between steps") << u"set_3"_qs << 4 << u"57"_qs;
     QTest::newRow("shift beyond rows") << u"set_2"_qs << 4 << u"6"_qs;
 }
 
