@@ -32,7 +32,7 @@ public:
             return answers.takeFirst();
         return m_answer;
     }
-    void Rct_SoobPokaz(const QString &text, int kind) override
+    void Rct_SoobPokaz(const QString &text, int kind = 0) override
     {
         messages.append(text);
         lastKind = kind;
