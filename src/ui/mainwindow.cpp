@@ -279,6 +279,9 @@ void MainWindow::offerPages()
     ProgramState &s = st();
     const bool classes = s.classCount() > 0;
     s.tab1vis = classes ? 1 : 0;
+    // The class list changed: the table follows it (no stale columns of deleted classes).
+    if (table().cols() != s.classCount())
+        m_tab1->rebuildTable();
     m_tabs[tabIndex(Tab::Raspisanie)]->setEnabled(classes);
     m_tabs[tabIndex(Tab::Setka)]->setEnabled(classes);
     m_tabs[tabIndex(Tab::Nagruzka)]->setEnabled(true);

@@ -376,6 +376,9 @@ bool ScheduleView::arrangementIdle() const
 
 void ScheduleView::rebuild()
 {
+    // A pick list open before the classes or rows changed belongs to a cell
+    // that may now be another class's or gone.
+    hidePickLists();
     KlassCreate(m_w.st(), table());
     RaspWidth(columnWidth(m_w.st()));
     VtorayaSmenaGranici();
