@@ -48,7 +48,7 @@ private slots:
     void deleteAllThenTabs();
     void damagedTodayFile();
     void dragOntoLockedAndSameRow();
-    void arrangementOnEmptyDay();
+    void arrangementStartStop();
     void closeWhileArranging();
     void keysAtEdges();
 
@@ -229,9 +229,18 @@ void TstScheduleRobust::lessonCountBackAndForth()
         clickLesson(n, t().cols());
         QTest::keyClick(view()->lessonEditor(), Qt::Key_Down);
         QCOMPARE(t().focus.row, n);
+        if (n == 16) { // a day file and a grid day of sixteen rows, read back with six
+            typeText(view()->lessonEditor(), QStringLiteral("Чтение"));
+            answerNext(*m_w, QStringLiteral("Да"));
+            m_w->schedulePage()->img_SB11Click();
+            if (m_w->infoPanel()->isVisible())
+                closeInfo(*m_w);
+        }
         goTab(MainWindow::Tab::Setka);
         QCOMPARE(t().rows(), n);
         clickLesson(n, t().cols());
+        if (n == 16)
+            typeText(view()->lessonEditor(), QStringLiteral("Чтение"));
         verifyConsistent();
     }
 }
@@ -301,6 +310,18 @@ void TstScheduleRobust::deleteAllThenTabs()
     QCOMPARE(t().cols(), 0);
     QVERIFY(!view()->isVisible());
     verifyConsistent();
+    // A new class afterwards gets a table of its own.
+    QVERIFY(m_w->loadPage()->isVisible());
+    QVERIFY(addClass(m_w->st(), m_w->db(), *m_w, QStringLiteral("5"), QStringLiteral("а")).done());
+    if (m_w->infoPanel()->isVisible())
+        closeInfo(*m_w);
+    m_w->offerPages();
+    click(m_w->tabButton(MainWindow::Tab::Raspisanie));
+    QVERIFY(view()->isVisible());
+    QCOMPARE(t().cols(), 1);
+    clickLesson(1, 1);
+    QVERIFY(view()->lessonEditor()->isVisible());
+    verifyConsistent();
 }
 
 // Today's day file damaged: the window opens with a table, loses nothing on disk.
@@ -356,7 +377,9 @@ void TstScheduleRobust::dragOntoLockedAndSameRow()
         QTRY_VERIFY(!view()->moveTimer()->isActive());
         QTest::qWait(100);
     };
-    for (int dy : {46, 5, 0}) {
+    const std::pair<int, bool> drags[] = {{46, false}, {46, true}, {5, false}, {0, true}, {-3, false}};
+    for (const auto &[dy, slide] : drags) {
+        m_w->st().settings.CheckBox2 = slide;
         drag(dy);
         QCOMPARE(t().cell(2, col).ur, a.ur);
         QCOMPARE(t().cell(3, col).ur, b.ur);
@@ -366,8 +389,9 @@ void TstScheduleRobust::dragOntoLockedAndSameRow()
     }
 }
 
-// The auto-arrangement refuses an empty day; "Стоп" twice does nothing harmful.
-void TstScheduleRobust::arrangementOnEmptyDay()
+// The auto-arrangement refuses an empty day; "Стоп" twice, idle or during a
+// run, leaves the page idle and usable.
+void TstScheduleRobust::arrangementStartStop()
 {
     openDemo();
     SchedulePanels *p = m_w->schedulePage()->panels();
@@ -387,6 +411,40 @@ void TstScheduleRobust::arrangementOnEmptyDay()
     QVERIFY(child<QWidget>(*m_w, "Circle1")->isEnabled());
     QVERIFY(m_w->tabButton(MainWindow::Tab::Setka)->isEnabled());
     QVERIFY(m_w->isEnabled());
+    verifyConsistent();
+
+    // A real run on a filled day, "Стоп" pressed twice while it goes on.
+    m_w.reset();
+    openDemo();
+    p = m_w->schedulePage()->panels();
+    m_w->st().max_prohod = 50;
+    int stops = 0;
+    QTimer stopper;
+    stopper.setInterval(20);
+    connect(&stopper, &QTimer::timeout, this, [&] {
+        if (!p->arrangementRunning())
+            return;
+        p->Circle2Click();
+        if (++stops == 2)
+            stopper.stop();
+    });
+    stopper.start();
+    QTimer::singleShot(30000, this, [&] {
+        if (p->arrangementRunning())
+            p->Circle2Click();
+    });
+    answerNext(*m_w, QStringLiteral("Да"));
+    p->Circle1Click();
+    QVERIFY(!p->arrangementRunning());
+    QVERIFY(stops >= 1);
+    if (m_w->infoPanel()->isVisible())
+        closeInfo(*m_w);
+    QVERIFY(child<QWidget>(*m_w, "Circle1")->isEnabled());
+    QVERIFY(!child<QWidget>(*m_w, "Circle2")->isEnabled());
+    QVERIFY(m_w->tabButton(MainWindow::Tab::Setka)->isEnabled());
+    QVERIFY(m_w->isEnabled());
+    verifyConsistent();
+    clickLesson(1, 1);
     verifyConsistent();
 }
 
