@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -83,7 +84,7 @@ private:
     {
         const DayFocus f = t().focus;
         QVERIFY(f.kind == DayFocus::None || t().contains(f.row, f.col));
-        QVERIFY(t().cols() == 0 || t().contains(t().RamkaRow, t().RamkaCol));
+        QVERIFY(!view()->hasTable() || t().contains(t().RamkaRow, t().RamkaCol));
         QVERIFY(!view()->lessonList()->isVisible() || t().ListBox4Visible);
         QVERIFY(!view()->roomList()->isVisible() || t().ListBox1Visible);
         vp()->repaint();
@@ -95,6 +96,7 @@ private:
     QTemporaryDir m_demo;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<MainWindow> m_w;
+    QString m_startInfo; // the message the window opened with
 };
 
 void TstScheduleRobust::initTestCase()
@@ -128,6 +130,7 @@ void TstScheduleRobust::openWindow(const QString &dir)
     m_w->resize(1300, 800);
     m_w->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
+    m_startInfo = infoText(*m_w);
     if (m_w->infoPanel()->isVisible())
         closeInfo(*m_w);
 }
@@ -147,9 +150,11 @@ void TstScheduleRobust::openDemo()
 void TstScheduleRobust::classCounts_data()
 {
     QTest::addColumn<int>("classes");
-    QTest::newRow("none") << 0;
-    QTest::newRow("one") << 1;
-    QTest::newRow("two hundred") << 200;
+    QTest::addColumn<bool>("lessonCount"); // false: the lesson count was never chosen
+    QTest::newRow("none") << 0 << true;
+    QTest::newRow("one") << 1 << true;
+    QTest::newRow("two hundred") << 200 << true;
+    QTest::newRow("two, no lesson count") << 2 << false;
 }
 
 // Every step of the page works on any number of classes, the frame and the
@@ -157,11 +162,14 @@ void TstScheduleRobust::classCounts_data()
 void TstScheduleRobust::classCounts()
 {
     QFETCH(int, classes);
+    QFETCH(bool, lessonCount);
     m_dir = std::make_unique<QTemporaryDir>();
     {
         Session s(m_dir->path());
         QVERIFY(s.prepare() && s.load());
         Database::Transaction tr(s.db());
+        if (!lessonCount)
+            QVERIFY(s.db().ZapisDan(QStringLiteral("Setting"), QStringLiteral("set_2"), QString(), QStringLiteral("3")));
         QVERIFY(s.db().Dob_v_Tabl_Stroku(QStringLiteral("Nagruzka"), QStringLiteral("Учитель"), QStringLiteral("fio")));
         for (int i = 1; i <= classes; ++i) {
             QVERIFY(s.db().Dob_v_Tabl_Stroku(QStringLiteral("Klass"), QStringLiteral("%1а").arg(i), QStringLiteral("klass")));
@@ -172,8 +180,15 @@ void TstScheduleRobust::classCounts()
     openWindow(m_dir->path());
     SchedulePage *page = m_w->schedulePage();
     QCOMPARE(t().cols(), classes);
-    if (classes == 0) {
-        QVERIFY(!m_w->tabButton(MainWindow::Tab::Raspisanie)->isEnabled());
+    if (classes == 0 || !lessonCount) {
+        QCOMPARE(m_w->tabButton(MainWindow::Tab::Raspisanie)->isEnabled(), classes > 0);
+        QCOMPARE(t().rows() > 0, lessonCount);
+        if (classes > 0) {
+            click(m_w->tabButton(MainWindow::Tab::Raspisanie));
+            goTab(MainWindow::Tab::Setka);
+            goTab(MainWindow::Tab::Raspisanie);
+            QTest::keyClick(view()->lessonEditor(), Qt::Key_Down);
+        }
         // Whatever reaches the page without a table leaves it alone.
         page->startUpDay();
         page->enterScheduleTab();
@@ -339,6 +354,7 @@ void TstScheduleRobust::damagedTodayFile()
         f.write(bytes);
         f.close();
         openWindow(m_dir->path());
+        QVERIFY2(m_startInfo.contains(QStringLiteral("повреждён")), qPrintable(m_startInfo));
         QVERIFY(t().cols() > 0);
         verifyConsistent();
         clickLesson(1, 1);
@@ -348,6 +364,18 @@ void TstScheduleRobust::damagedTodayFile()
         QCOMPARE(back.readAll(), bytes);
         m_w.reset();
     }
+    // A folder in the file's place.
+    QVERIFY(QFile::remove(today));
+    QVERIFY(QDir().mkpath(today));
+    openWindow(m_dir->path());
+    QVERIFY2(m_startInfo.startsWith(QStringLiteral("Не удалось открыть файл")), qPrintable(m_startInfo));
+    QVERIFY(t().cols() > 0);
+    clickLesson(1, 1);
+    verifyConsistent();
+    goTab(MainWindow::Tab::Setka);
+    goTab(MainWindow::Tab::Raspisanie);
+    verifyConsistent();
+    QVERIFY(QFileInfo(today).isDir());
 }
 
 // A lesson dropped onto a locked cell, or let go on its own row, stays where it was.
