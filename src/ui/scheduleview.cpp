@@ -380,6 +380,13 @@ void ScheduleView::rebuild()
     // that may now be another class's or gone.
     hidePickLists();
     KlassCreate(m_w.st(), table());
+    // The build puts the frame on [1][1]; the editor goes with it rather than
+    // staying on a cell that may now be another class's.
+    DayTable &t = table();
+    if (t.contains(t.RamkaRow, t.RamkaCol) && t.cell(t.RamkaRow, t.RamkaCol).urVisible)
+        t.focus = {DayFocus::Lesson, t.RamkaRow, t.RamkaCol};
+    else
+        t.focus = DayFocus{};
     RaspWidth(columnWidth(m_w.st()));
     VtorayaSmenaGranici();
     refresh();

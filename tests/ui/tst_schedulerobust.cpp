@@ -79,11 +79,12 @@ private:
         if (m_w->infoPanel()->isVisible())
             closeInfo(*m_w);
     }
-    // The view shows nothing of cells outside the table.
+    // The view shows nothing of cells outside the table; the editor is on the framed cell.
     void verifyConsistent()
     {
         const DayFocus f = t().focus;
         QVERIFY(f.kind == DayFocus::None || t().contains(f.row, f.col));
+        QVERIFY(f.kind == DayFocus::None || (f.row == t().RamkaRow && f.col == t().RamkaCol));
         QVERIFY(!view()->hasTable() || t().contains(t().RamkaRow, t().RamkaCol));
         QVERIFY(!view()->lessonList()->isVisible() || t().ListBox4Visible);
         QVERIFY(!view()->roomList()->isVisible() || t().ListBox1Visible);
