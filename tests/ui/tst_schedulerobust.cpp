@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,12 +80,13 @@ private:
         if (m_w->infoPanel()->isVisible())
             closeInfo(*m_w);
     }
-    // The view shows nothing of cells outside the table; the editor is on the framed cell.
-    void verifyConsistent()
+    // The view shows nothing of cells outside the table; the editor is on the
+    // framed cell (lock commands move the focus alone: framed = false).
+    void verifyConsistent(bool framed = true)
     {
         const DayFocus f = t().focus;
         QVERIFY(f.kind == DayFocus::None || t().contains(f.row, f.col));
-        QVERIFY(f.kind == DayFocus::None || (f.row == t().RamkaRow && f.col == t().RamkaCol));
+        QVERIFY(!framed || f.kind == DayFocus::None || (f.row == t().RamkaRow && f.col == t().RamkaCol));
         QVERIFY(!view()->hasTable() || t().contains(t().RamkaRow, t().RamkaCol));
         QVERIFY(!view()->lessonList()->isVisible() || t().ListBox4Visible);
         QVERIFY(!view()->roomList()->isVisible() || t().ListBox1Visible);
@@ -539,6 +541,20 @@ void TstScheduleRobust::keysAtEdges()
             verifyConsistent();
         }
     }
+    // The cell menu's lock and unlock actions at the corners.
+    const std::pair<int, int> corners[] = {{1, 1}, {rows, cols}, {1, cols}, {rows, 1}};
+    for (const auto &[r, c] : corners)
+        for (const char *name : {"Z1", "MenuItem11", "MenuItem12", "N1", "MenuItem14", "MenuItem15"}) {
+            showCell(r, c);
+            QMenu *menu = view()->popupMenu();
+            QTest::mouseClick(vp(), Qt::RightButton, {}, at(view()->cellRect(r, c)));
+            auto *a = menu->findChild<QAction *>(QLatin1String(name));
+            QVERIFY2(a, name);
+            menu->hide();
+            a->trigger();
+            verifyConsistent(false);
+            QVERIFY(!QTest::currentTestFailed());
+        }
 }
 
 QTEST_MAIN(TstScheduleRobust)
