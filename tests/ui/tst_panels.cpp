@@ -129,10 +129,8 @@ void TstPanels::initTestCase()
 {
     QVERIFY(m_runtime.isValid());
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
-    QProcess cli;
-    cli.start(QStringLiteral(RASPEDIT_CLI), {QStringLiteral("--base"), m_school.path(), QStringLiteral("demo")});
-    QVERIFY(cli.waitForFinished(120000));
-    QCOMPARE(cli.exitCode(), 0);
+    const QString error = makeDemoSchool(m_school.path(), false);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TstPanels::init()

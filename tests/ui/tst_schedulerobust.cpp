@@ -106,16 +106,8 @@ void TstScheduleRobust::initTestCase()
 {
     QVERIFY(m_runtime.isValid());
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
-    QProcess cli;
-    cli.start(QStringLiteral(RASPEDIT_CLI), {QStringLiteral("--base"), m_demo.path(), QStringLiteral("demo")});
-    QVERIFY(cli.waitForFinished(60000));
-    QCOMPARE(cli.exitCode(), 0);
-    QDir r(m_demo.filePath(QStringLiteral("r_data")));
-    const QStringList files = r.entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name);
-    QVERIFY(!files.isEmpty());
-    const QString today = QDir(m_demo.path()).filePath(dayFileName(QDate::currentDate()));
-    if (!QFile::exists(today))
-        QVERIFY(QFile::copy(r.filePath(files.first()), today));
+    const QString error = makeDemoSchool(m_demo.path(), true);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TstScheduleRobust::cleanup()

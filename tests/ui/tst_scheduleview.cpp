@@ -29,6 +29,7 @@
 
 using namespace raspedit;
 using namespace raspedit::ui;
+using raspedit::ui::uitest::makeDemoSchool;
 using raspedit::ui::uitest::typeText;
 
 namespace {
@@ -111,17 +112,9 @@ void TstScheduleView::initTestCase()
 {
     QVERIFY(m_runtime.isValid());
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
-    QProcess cli;
-    cli.start(QStringLiteral(RASPEDIT_CLI), {QStringLiteral("--base"), m_demo.path(), QStringLiteral("demo")});
-    QVERIFY(cli.waitForFinished(60000));
-    QCOMPARE(cli.exitCode(), 0);
     // Whatever weekday today is, the school has a day file for it.
-    QDir r(m_demo.filePath(QStringLiteral("r_data")));
-    const QStringList files = r.entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name);
-    QVERIFY(!files.isEmpty());
-    const QString today = QDir(m_demo.path()).filePath(dayFileName(QDate::currentDate()));
-    if (!QFile::exists(today))
-        QVERIFY(QFile::copy(r.filePath(files.first()), today));
+    const QString error = makeDemoSchool(m_demo.path(), true);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TstScheduleView::init()

@@ -4,9 +4,14 @@
 #pragma once
 
 #include "ui/mainwindow.h"
+#include "schedule/dayfiles.h"
 #include "ui/messagepanels.h"
 
+#include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QObject>
 #include <QPushButton>
 #include <QString>
@@ -66,6 +71,27 @@ inline void closeInfo(MainWindow &w)
 {
     QVERIFY(w.infoPanel()->isVisible());
     w.infoPanel()->button()->click();
+}
+
+// Fills `dir` with the demonstration school (raspedit-cli demo); with
+// `todayToo`, today's date gets a day file whatever weekday it is. Returns
+// what went wrong, or an empty text.
+inline QString makeDemoSchool(const QString &dir, bool todayToo)
+{
+    QProcess cli;
+    cli.start(QStringLiteral(RASPEDIT_CLI), {QStringLiteral("--base"), dir, QStringLiteral("demo")});
+    if (!cli.waitForFinished(120000) || cli.exitCode() != 0)
+        return QStringLiteral("raspedit-cli demo failed: ") + QString::fromUtf8(cli.readAllStandardError());
+    if (!todayToo)
+        return {};
+    const QDir r(QDir(dir).filePath(QStringLiteral("r_data")));
+    const QStringList files = r.entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        return QStringLiteral("the demonstration school has no day files");
+    const QString today = QDir(dir).filePath(dayFileName(QDate::currentDate()));
+    if (!QFile::exists(today) && !QFile::copy(r.filePath(files.first()), today))
+        return QStringLiteral("cannot write ") + today;
+    return {};
 }
 
 } // namespace raspedit::ui::uitest
