@@ -443,26 +443,29 @@ QString SvobodUr(const ProgramState &st, const ArrangeFrame &f, const TPodbor &r
     return w.svobodUr(st, jj, uchId, rng);
 }
 
-TPodbor RaspKlassUp(const ArrangeFrame &f, const TPodbor &rasp, const QString &pust, int jj)
+namespace {
+// One class column compacted by `sweep` (klassUp or klassDown) on a copy.
+TPodbor compactedCopy(const ArrangeFrame &f, const TPodbor &rasp, const QString &pust, int jj,
+                      void (Work::*sweep)(int))
 {
     TPodbor p = rasp;
     if (jj < 1 || jj > f.cols() || !covers(f, p))
         return p;
     HintIndex hx;
     Work w(f, p, hx, pust);
-    w.klassUp(jj);
+    (w.*sweep)(jj);
     return p;
+}
+} // namespace
+
+TPodbor RaspKlassUp(const ArrangeFrame &f, const TPodbor &rasp, const QString &pust, int jj)
+{
+    return compactedCopy(f, rasp, pust, jj, &Work::klassUp);
 }
 
 TPodbor RaspKlassDown(const ArrangeFrame &f, const TPodbor &rasp, const QString &pust, int jj)
 {
-    TPodbor p = rasp;
-    if (jj < 1 || jj > f.cols() || !covers(f, p))
-        return p;
-    HintIndex hx;
-    Work w(f, p, hx, pust);
-    w.klassDown(jj);
-    return p;
+    return compactedCopy(f, rasp, pust, jj, &Work::klassDown);
 }
 
 TPodbor RaspUp(const ArrangeFrame &f, const TPodbor &rasp, const QString &pust)

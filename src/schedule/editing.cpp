@@ -144,17 +144,18 @@ void UrokKeyUp(EditContext &c, int row, int col, int key)
         c.an.BlokUchNach(row, col);
         return;
     case vk::F8:
+    case vk::F9: {
+        // The key checks the radio button itself; its change handler must not run again.
+        const bool f8 = key == vk::F8;
         c.st.radio_but_click = 1;
-        c.t.regim = DayTable::Regim::sRadioButton2;
-        c.an.RBut2Click(row, col);
+        c.t.regim = f8 ? DayTable::Regim::sRadioButton2 : DayTable::Regim::sRadioButton4;
+        if (f8)
+            c.an.RBut2Click(row, col);
+        else
+            c.an.RBut4Click(row, col);
         c.st.radio_but_click = 0;
         return;
-    case vk::F9:
-        c.st.radio_but_click = 1;
-        c.t.regim = DayTable::Regim::sRadioButton4;
-        c.an.RBut4Click(row, col);
-        c.st.radio_but_click = 0;
-        return;
+    }
     default:
         break;
     }
