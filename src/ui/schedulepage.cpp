@@ -457,7 +457,7 @@ void SchedulePage::setGridMode(bool grid)
 
 void SchedulePage::EnabledKomponent()
 {
-    const bool idle = m_circle[0]->isEnabled();
+    const bool idle = ownEnabled(m_circle[0]);
     m_circle[1]->setEnabled(!idle);
     m_circle[2]->setEnabled(idle);
     for (QComboBox *c : m_cbox)

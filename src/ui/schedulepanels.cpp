@@ -623,7 +623,7 @@ void SchedulePanels::runningTick()
 {
     // The first call of a run, or a question answered meanwhile that enabled
     // the window again: bring the buttons and the tab bar to the run's state.
-    if (m_circle[0]->isEnabled() != m_arrange.Circle1 || (m_tabBar && m_tabBar->isEnabled())) {
+    if (ownEnabled(m_circle[0]) != m_arrange.Circle1 || (m_tabBar && ownEnabled(m_tabBar))) {
         syncButtons();
         syncProgress();
     }

@@ -15,6 +15,14 @@ class QLabel;
 
 namespace raspedit::ui {
 
+// A control's own enabled flag, whatever its parents' state: a message shown
+// over the window disables the pages, and a control read through isEnabled()
+// meanwhile would look disabled although nothing switched it off.
+inline bool ownEnabled(const QWidget *w)
+{
+    return !w->testAttribute(Qt::WA_ForceDisabled);
+}
+
 class RectButton : public QWidget
 {
     Q_OBJECT

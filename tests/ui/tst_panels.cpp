@@ -107,6 +107,7 @@ private slots:
     void lockListAndRemoveAll();
     void arrangementAndUndo();
     void stopEndsAnEndlessPass();
+    void arrangementThroughButtonsThenSave();
     void gridWeekdaysAndBadges();
     void teacherWeek();
 
@@ -466,6 +467,46 @@ void TstPanels::stopEndsAnEndlessPass()
     QCOMPARE(m_w->st().var_rasp[3].sum, -1);
     QVERIFY(child<QWidget>(*m_w, "Circle3")->isEnabled());
     QVERIFY(!panels().progressPanel()->isVisible());
+}
+
+// As a user does it: start, "Да", the final message closed with its button,
+// then every tool of the page is usable again and the result is saved; the
+// same after undo.
+void TstPanels::arrangementThroughButtonsThenSave()
+{
+    fillMonday();
+    panels().setArrangeSeed(5);
+    QTimer::singleShot(30000, this, [&] {
+        if (panels().arrangementRunning())
+            panels().Circle2Click();
+    });
+    const auto idleControls = [&] {
+        for (const char *name : {"CBox11", "CBox12", "CBox21", "CBox22", "sCheckListBox1", "sGroupBox1", "sGroupBox4",
+                                 "img_SB11", "img_SB10", "sDateTimePicker3", "sMemo1", "CheckBox4", "Rct_Tab"}) {
+            auto *c = child<QWidget>(*m_w, name);
+            if (!c || !c->isEnabled())
+                return QString::fromLatin1(name);
+        }
+        return QString();
+    };
+    answerNext(*m_w, QStringLiteral("Да"));
+    click(child<QWidget>(*m_w, "Circle1"));
+    QVERIFY(!infoText(*m_w).isEmpty());
+    closeInfo(*m_w);
+    QCOMPARE(idleControls(), QString());
+
+    const QDate d = child<QDateEdit>(*m_w, "sDateTimePicker3")->date();
+    QFile::remove(dayFilePath(m_w->st(), dayFileName(d)));
+    answerNext(*m_w, QStringLiteral("Да"));
+    click(child<QWidget>(*m_w, "img_SB11"));
+    QCOMPARE(infoText(*m_w), QStringLiteral("Расписание на ") + day2(d) + QStringLiteral(" успешно сохранено"));
+    closeInfo(*m_w);
+    QVERIFY(QFile::exists(dayFilePath(m_w->st(), dayFileName(d))));
+
+    answerNext(*m_w, QStringLiteral("Да"));
+    click(child<QWidget>(*m_w, "Circle3"));
+    closeInfo(*m_w);
+    QCOMPARE(idleControls(), QString());
 }
 
 // The weekday bar switches the grid day and keeps the edits of the day left;
