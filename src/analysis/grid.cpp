@@ -248,11 +248,35 @@ bool SetkaSave(ProgramState &st, Database &db, const DayTable &t, Prompt &prompt
     return true;
 }
 
-bool askAndSaveGrid(ProgramState &st, Database &db, const DayTable &t, Prompt &prompt)
+namespace {
+
+// Weekdays left with their edits kept are written by the save too, so they
+// pass the same check as the day on the table.
+bool refuseForbiddenInSetka(const ProgramState &st, Prompt &prompt)
 {
+    for (int d = 1; d <= kWeekdays && d < int(st.Setka.size()); ++d) {
+        if (d == st.vibr_den_set)
+            continue; // the table replaces it
+        for (const TMasRecord2 *m : {&st.Setka[d].SetkaMasUr, &st.Setka[d].SetkaMasKab})
+            for (const auto &row : *m)
+                for (const QString &text : row)
+                    if (ZapretSimv(text)) {
+                        prompt.Rct_SoobPokaz(forbiddenMessage(st), 0);
+                        return true;
+                    }
+    }
+    return false;
+}
+
+} // namespace
+
+SaveResult askAndSaveGrid(ProgramState &st, Database &db, const DayTable &t, Prompt &prompt)
+{
+    if (refuseForbidden(st, t, prompt) || refuseForbiddenInSetka(st, prompt))
+        return SaveResult::Forbidden;
     if (!Prompt::yes(prompt.Dial(u"Сохранить сетку?"_s)))
-        return false;
-    return SetkaSave(st, db, t, prompt);
+        return SaveResult::Cancelled;
+    return SetkaSave(st, db, t, prompt) ? SaveResult::Saved : SaveResult::Failed;
 }
 
 void gridRefresh(ProgramState &st, DayTable &t, DayAnalysis &an, GridBar &bar, GridEntry entry)

@@ -19,6 +19,7 @@
 #include "core/prompt.h"
 #include "core/state.h"
 #include "schedule/dayanalysis.h"
+#include "schedule/dayfiles.h"
 #include "schedule/daytable.h"
 
 #include <QDate>
@@ -88,8 +89,9 @@ bool writeSetka(ProgramState &st, Database &db, bool transaction, QString *error
 // is half-written and false is returned.
 bool SetkaSave(ProgramState &st, Database &db, const DayTable &t, Prompt &prompt);
 
-// The save button on the grid tab: asks "Сохранить сетку?" and on "Да" saves.
-bool askAndSaveGrid(ProgramState &st, Database &db, const DayTable &t, Prompt &prompt);
+// The save button on the grid tab: refuses forbidden characters as the day's
+// save does, asks "Сохранить сетку?" and on "Да" saves.
+SaveResult askAndSaveGrid(ProgramState &st, Database &db, const DayTable &t, Prompt &prompt);
 
 // The three callers of the refresh sequence after a grid day reached the table.
 enum class GridEntry { rctSetClick, dejstv, img_SB9Click };

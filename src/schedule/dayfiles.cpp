@@ -473,16 +473,28 @@ bool RaspLoad(ProgramState &st, Database &db, DayTable &t, DayAnalysis &an, Prom
     return true;
 }
 
-SaveResult img_SB11Click(const ProgramState &st, DayTable &t, Prompt &prompt, QDate d)
+QString forbiddenMessage(const ProgramState &st)
+{
+    return u"Содержатся запрещенные символы.\r"_s + st.soob_zapret_simv;
+}
+
+bool refuseForbidden(const ProgramState &st, const DayTable &t, Prompt &prompt)
 {
     const int R = usedRows(st, t);
     const int C = usedCols(st, t);
     for (int i = 1; i <= R; ++i)
         for (int j = 1; j <= C; ++j)
             if (ZapretSimv(t.cell(i, j).ur) || ZapretSimv(t.cell(i, j).kab)) {
-                prompt.Rct_SoobPokaz(u"Содержатся запрещенные символы.\r"_s + st.soob_zapret_simv, 0);
-                return SaveResult::Forbidden;
+                prompt.Rct_SoobPokaz(forbiddenMessage(st), 0);
+                return true;
             }
+    return false;
+}
+
+SaveResult img_SB11Click(const ProgramState &st, DayTable &t, Prompt &prompt, QDate d)
+{
+    if (refuseForbidden(st, t, prompt))
+        return SaveResult::Forbidden;
     if (!Prompt::yes(prompt.Dial(u"Сохранить расписание на "_s + day2(d) + u"?"_s)))
         return SaveResult::Cancelled;
     return RaspSave(st, t, prompt, dayFileName(d), u"Расписание на "_s + day2(d) + u" успешно сохранено"_s)
@@ -512,8 +524,14 @@ PickerResult openOtherDate(ProgramState &st, Database &db, DayTable &t, DayAnaly
     PickerResult res = PickerResult::Loaded;
     const QString s = dayFileName(d);
     if (QFileInfo::exists(dayFilePath(st, s))) {
-        if (!RaspLoad(st, db, t, an, prompt, s, 1))
-            res = PickerResult::Failed;
+        // A file that cannot be read ends the operation with the table as it
+        // was: a cleared table saved later would overwrite a day that may
+        // still be recovered.
+        const DayTable before = t;
+        if (!RaspLoad(st, db, t, an, prompt, s, 1)) {
+            t = before;
+            return PickerResult::Failed;
+        }
     } else {
         RaspClear(st, t, an);
         prompt.Rct_SoobPokaz(noScheduleMessage(d), 0);

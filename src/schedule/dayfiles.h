@@ -81,6 +81,11 @@ void clearCells(const ProgramState &st, DayTable &t);
 bool RaspLoad(ProgramState &st, Database &db, DayTable &t, DayAnalysis &an, Prompt &prompt, const QString &s,
               int zagruz_kab = 1);
 
+// Before any save (day or grid): a lesson or room text with a forbidden
+// character is reported with the list of forbidden characters; true then.
+bool refuseForbidden(const ProgramState &st, const DayTable &t, Prompt &prompt);
+QString forbiddenMessage(const ProgramState &st);
+
 // The save button on the schedule tab: refuses texts with forbidden
 // characters (ImgError is to be shown then), asks, and saves the file of
 // date d. Returns true when the file was written.
@@ -97,6 +102,8 @@ void applyMaxUrVsego(const ProgramState &st, DayTable &t);
 // first; loads the file when it exists, otherwise clears the table and says
 // that there is no schedule for d; then selects cell [1][1]. Editing then also
 // makes d the date being prepared and reconnects to the server (the caller's part).
+// A file that cannot be read is reported and gives Failed with the table
+// unchanged; the operation ends there.
 enum class PickerResult { Cancelled, Loaded, Missing, Failed };
 PickerResult openOtherDate(ProgramState &st, Database &db, DayTable &t, DayAnalysis &an, Prompt &prompt, QDate d);
 

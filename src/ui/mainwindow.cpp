@@ -305,6 +305,8 @@ void MainWindow::ShirMenu()
 void MainWindow::tabClicked(Tab t)
 {
     const Tab a = activeTab();
+    if (t == a)
+        return; // the page is open already: reloading it would drop its edits
     bool ask = false;
     switch (t) {
     case Tab::Raspisanie: ask = a == Tab::Setka; break;
@@ -383,6 +385,9 @@ bool MainWindow::modalPanelOpen() const
 
 void MainWindow::Rct_SoobPokaz(const QString &text, int kind)
 {
+    if (m_fatal)
+        return; // the fatal message stays until the program ends
+    m_fatal = kind == 1;
     m_info->present(text, kind);
     FormEnable(false);
     m_tab2->setPanelsEnabled(false);
@@ -410,8 +415,8 @@ void MainWindow::Button1Click(const QString &caption)
 QString MainWindow::Dial(const QString &question)
 {
     ProgramState &s = st();
-    if (m_dialOpen || m_ending)
-        return QStringLiteral("Нет"); // one question at a time
+    if (m_dialOpen || m_ending || m_fatal)
+        return QStringLiteral("Нет"); // one question at a time, none after a fatal start
     m_dialOpen = true;
     s.resDial.clear();
     FormEnable(false);
@@ -439,6 +444,12 @@ void MainWindow::closeEvent(QCloseEvent *e)
 {
     if (m_ending) {
         e->accept();
+        return;
+    }
+    if (m_fatal) {
+        // Closing the window of a fatal start ends the program as its button does.
+        e->accept();
+        m_info->button()->click();
         return;
     }
     if (m_dialOpen) {

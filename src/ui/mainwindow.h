@@ -103,6 +103,7 @@ private:
     std::unique_ptr<GridBar> m_gridBar;
     bool m_secondCopy = false;
     bool m_ending = false;
+    bool m_fatal = false; // a fatal message is shown: the program can only end
     bool m_dialOpen = false;
     std::function<void()> m_fatalExit;
 

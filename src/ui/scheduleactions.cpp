@@ -8,6 +8,7 @@
 #include "analysis/locks.h"
 #include "mainwindow.h"
 #include "schedule/dayfiles.h"
+#include "schedulepanels.h"
 #include "scheduleview.h"
 #include "widgets.h"
 
@@ -47,24 +48,34 @@ QDateEdit *SchedulePage::datePicker(int n) const
     return n == 1 ? m_picker1 : n == 2 ? m_picker2 : m_picker3;
 }
 
+bool SchedulePage::arrangementEnding() const
+{
+    // After Stop the controls are idle at once while the run finishes its
+    // iteration: nothing may save, clear or load the table under it.
+    return m_panels && m_panels->arrangementRunning();
+}
+
 void SchedulePage::img_SB11Click()
 {
+    if (arrangementEnding())
+        return;
     m_hover->hide();
     m_view->memoToModel();
     ProgramState &s = m_w.st();
-    if (m_grid) {
-        askAndSaveGrid(s, m_w.db(), m_w.table(), m_w);
-        return;
-    }
-    const SaveResult r = raspedit::img_SB11Click(s, m_w.table(), m_w, scheduleDate());
+    const SaveResult r = m_grid ? askAndSaveGrid(s, m_w.db(), m_w.table(), m_w)
+                                : raspedit::img_SB11Click(s, m_w.table(), m_w, scheduleDate());
     if (r == SaveResult::Forbidden)
         if (auto *e = m_w.findChild<QWidget *>(QStringLiteral("ImgError")))
             e->show();
+    if (m_grid)
+        return;
     m_view->refresh(); // single-blank lessons were emptied by the save
 }
 
 void SchedulePage::img_SB10Click()
 {
+    if (arrangementEnding())
+        return;
     m_hover->hide();
     if (raspedit::img_SB10Click(m_w.st(), m_w.table(), m_w.engine(), m_w, m_grid))
         m_view->refresh();
@@ -83,6 +94,10 @@ void SchedulePage::pickerClPicker(int n)
     ProgramState &s = m_w.st();
     if (s.vibor_dat == 0)
         return;
+    if (arrangementEnding() && n != 3) {
+        QTimer::singleShot(50, this, [this, n] { pickerClPicker(n); }); // once the run has ended
+        return;
+    }
     m_view->hidePickLists();
     if (n == 3) {
         TextKnop(); // reconnecting to the schedule server belongs to the server client
@@ -92,6 +107,10 @@ void SchedulePage::pickerClPicker(int n)
     const PickerResult r = openOtherDate(s, m_w.db(), m_w.table(), m_w.engine(), m_w, d);
     if (r == PickerResult::Cancelled)
         return;
+    if (r == PickerResult::Failed) {
+        m_view->refresh();
+        return;
+    }
     if (n == 2) {
         m_picker3->setDate(d);
         TextKnop();

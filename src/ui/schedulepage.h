@@ -96,6 +96,7 @@ private:
     void weekdayClicked(int day);
     void wireActions();
     bool loadDayOf(QDate d);
+    bool arrangementEnding() const; // a stopped run is still finishing
 
     MainWindow &m_w;
     bool m_grid = false;

@@ -106,19 +106,31 @@ void TstGrid::saveStoresEveryDayAndEmptiesSingleBlank()
     f.table.cell(2, 1).ur = u"Англ. яз."_s;
     f.table.cell(2, 1).kab = u" "_s;
     f.table.cell(3, 1).ur = u"Д'Артаньян"_s;
+    // A forbidden character on the table or on a weekday left with its edits
+    // is refused before the question, and nothing is written.
+    ScriptedPrompt refused;
+    QCOMPARE(askAndSaveGrid(st, f.db(), f.table, refused), SaveResult::Forbidden);
+    f.table.cell(3, 1).ur = u"Дартаньян"_s;
+    st.Setka[4].SetkaMasKab[2][1] = u"каб. №5"_s;
+    QCOMPARE(askAndSaveGrid(st, f.db(), f.table, refused), SaveResult::Forbidden);
+    QVERIFY(refused.questions.isEmpty());
+    QCOMPARE(refused.messages.size(), 2);
+    QVERIFY(refused.messages[0].startsWith(u"Содержатся запрещенные символы.\r"_s));
+    st.Setka[4].SetkaMasKab[2][1] = u"каб. 5"_s;
     ScriptedPrompt no(u"Нет"_s);
-    QVERIFY(!askAndSaveGrid(st, f.db(), f.table, no));
+    QCOMPARE(askAndSaveGrid(st, f.db(), f.table, no), SaveResult::Cancelled);
     QCOMPARE(no.questions, QStringList{u"Сохранить сетку?"_s});
     QCOMPARE(f.stored(u"Ur"_s, 1, 2, 1), QString());
+    QCOMPARE(f.stored(u"Ur"_s, 1, 3, 1), QString());
     ScriptedPrompt p;
-    QVERIFY(askAndSaveGrid(st, f.db(), f.table, p));
+    QCOMPARE(askAndSaveGrid(st, f.db(), f.table, p), SaveResult::Saved);
     QCOMPARE(p.messages, QStringList{u"Данные сохранены"_s});
 
     QCOMPARE(f.stored(u"Ur"_s, 1, 1, 1), QString());
     QCOMPARE(f.stored(u"Ur"_s, 1, 1, 2), u"  "_s);
     QCOMPARE(f.stored(u"Ur"_s, 1, 2, 1), u"Англ. яз."_s);
     QCOMPARE(f.stored(u"Kab"_s, 1, 2, 1), u" "_s); // only lesson cells are cleaned
-    QCOMPARE(f.stored(u"Ur"_s, 1, 3, 1), u"Д'Артаньян"_s);
+    QCOMPARE(f.stored(u"Ur"_s, 1, 3, 1), u"Дартаньян"_s);
     QCOMPARE(f.stored(u"Ur"_s, 3, 1, 1), u"Физ-ра"_s);
     QCOMPARE(f.stored(u"Ur"_s, 7, 6, 2), u"Труд"_s);
     QCOMPARE(f.stored(u"Kab"_s, 7, 6, 2), u"Мастерская"_s);

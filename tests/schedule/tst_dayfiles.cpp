@@ -270,6 +270,13 @@ void TstDayFiles::pickers()
     QCOMPARE(openOtherDate(f.st(), f.db(), f.table, an, yes, QDate(2026, 12, 10)), PickerResult::Missing);
     QCOMPARE(f.table.cell(1, 1).ur, QString());
     QCOMPARE(yes.messages.last(), u"А расписания на 10.12.2026 не существует"_s);
+
+    // A damaged file is reported and the operation ends with the table as it was.
+    f.table.cell(2, 2).ur = u"своё"_s;
+    f.write(u"r_data/11.12.2026.ini"_s, QByteArray("ver.2.0\n-5#x#\n"));
+    QCOMPARE(openOtherDate(f.st(), f.db(), f.table, an, yes, QDate(2026, 12, 11)), PickerResult::Failed);
+    QVERIFY(yes.messages.last().contains(u"повреждён"_s));
+    QCOMPARE(f.table.cell(2, 2).ur, u"своё"_s);
 }
 
 void TstDayFiles::pruneOldFiles()

@@ -439,7 +439,7 @@ void TstPanels::stopEndsAnEndlessPass()
     panels().setArrangeSeed(7);
     auto *c1 = child<QWidget>(*m_w, "Circle1");
     auto *c2 = child<RectButton>(*m_w, "Circle2");
-    bool idleAtOnce = false, dayKept = false;
+    bool idleAtOnce = false, dayKept = false, askedMeanwhile = false, tableKept = false;
     QTimer stopper;
     stopper.setInterval(20);
     connect(&stopper, &QTimer::timeout, this, [&] {
@@ -452,12 +452,26 @@ void TstPanels::stopEndsAnEndlessPass()
         dayKept = m_w->st().vibr_den_set == day;
         click(c2);
         idleAtOnce = c1->isEnabled() && !c2->isEnabled() && panels().arrangementRunning();
+        // Save and clear do nothing until the stopped run has ended.
+        const QList<CellState> now = snapshot(table());
+        for (const char *icon : {"img_SB10", "img_SB11"}) {
+            QTimer::singleShot(50, this, [&] {
+                if (m_w->questionPanel()->isVisible()) {
+                    askedMeanwhile = true;
+                    m_w->questionPanel()->yes()->click();
+                }
+            });
+            click(child<QWidget>(*m_w, icon));
+        }
+        tableKept = snapshot(table()) == now;
     });
     stopper.start();
     answerNext(*m_w, QStringLiteral("Да"));
     click(c1);
     QVERIFY(idleAtOnce);
     QVERIFY(dayKept);
+    QVERIFY(!askedMeanwhile);
+    QVERIFY(tableKept);
     QVERIFY(!panels().arrangementRunning());
     QCOMPARE(infoText(*m_w),
              QStringLiteral("Сделайте несколько перестановок вручную и повторите автоподбор еще раз"));

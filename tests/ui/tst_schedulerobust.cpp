@@ -17,6 +17,8 @@
 #include "uitestutil.h"
 
 #include <QAbstractScrollArea>
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -53,6 +55,8 @@ private slots:
     void arrangementStartStop();
     void closeWhileArranging();
     void keysAtEdges();
+    void reclickedTabKeepsEdits();
+    void damagedDateToEditKeepsPreparedDate();
 
 private:
     void openDemo();
@@ -547,6 +551,53 @@ void TstScheduleRobust::keysAtEdges()
             verifyConsistent(false);
             QVERIFY(!QTest::currentTestFailed());
         }
+}
+
+
+// Clicking the tab that is open already neither asks nor reloads the page.
+void TstScheduleRobust::reclickedTabKeepsEdits()
+{
+    openDemo();
+    for (MainWindow::Tab tab : {MainWindow::Tab::Raspisanie, MainWindow::Tab::Setka}) {
+        if (m_w->activeTab() != tab)
+            goTab(tab);
+        t().cell(1, 1).ur = QStringLiteral("Правка");
+        bool asked = false;
+        QTimer::singleShot(100, this, [&] {
+            asked = m_w->questionPanel()->isVisible();
+            if (asked)
+                m_w->questionPanel()->no()->click();
+        });
+        click(m_w->tabButton(tab));
+        QTest::qWait(150);
+        QVERIFY(!asked);
+        QCOMPARE(t().cell(1, 1).ur, QStringLiteral("Правка"));
+        QCOMPARE(m_w->activeTab(), tab);
+    }
+}
+
+// "Редактировать расписание на" a date whose file is damaged: the message,
+// then the table and the date being prepared stay as they were.
+void TstScheduleRobust::damagedDateToEditKeepsPreparedDate()
+{
+    openDemo();
+    const QDate damaged(2031, 3, 3);
+    QFile f(m_dir->filePath(dayFileName(damaged)));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("ver.2.0\n-1#x#\n");
+    f.close();
+    auto *p2 = child<QDateEdit>(*m_w, "sDateTimePicker2");
+    auto *p3 = child<QDateEdit>(*m_w, "sDateTimePicker3");
+    const QDate prepared = p3->date();
+    t().cell(1, 1).ur = QStringLiteral("Правка");
+    p2->setDate(damaged);
+    answerNext(*m_w, QStringLiteral("Да"));
+    emit p2->calendarWidget()->clicked(damaged);
+    QTRY_VERIFY(m_w->infoPanel()->isVisible());
+    QVERIFY2(infoText(*m_w).contains(QStringLiteral("повреждён")), qPrintable(infoText(*m_w)));
+    closeInfo(*m_w);
+    QCOMPARE(p3->date(), prepared);
+    QCOMPARE(t().cell(1, 1).ur, QStringLiteral("Правка"));
 }
 
 QTEST_MAIN(TstScheduleRobust)

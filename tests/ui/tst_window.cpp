@@ -446,6 +446,21 @@ void TstWindow::secondCopyInProcess()
         QVERIFY(ended);
         QVERIFY(second.close()); // ending asks nothing
     }
+    // Neither a later message nor closing the window escapes the fatal one:
+    // closing ends the program without a question.
+    {
+        MainWindow second(dir.path());
+        ended = false;
+        second.setFatalExitHandler([&ended] { ended = true; });
+        second.show();
+        second.Rct_SoobPokaz(QStringLiteral("Импорт завершён"), 0);
+        QCOMPARE(second.infoPanel()->text(), QStringLiteral("Программа уже запущена"));
+        QCOMPARE(second.Dial(QStringLiteral("Продолжить?")), QStringLiteral("Нет"));
+        QVERIFY(!second.questionPanel()->isVisible());
+        QVERIFY(second.close());
+        QVERIFY(ended);
+        QCOMPARE(second.st().RecExit, 1);
+    }
     QVERIFY(!first.infoPanel()->isVisible());
     // While the first copy runs every further one is refused.
     MainWindow third(dir.path());
