@@ -747,6 +747,31 @@ void ScheduleView::focusEditor()
     }
 }
 
+ScheduleView::Caret ScheduleView::caret() const
+{
+    const QLineEdit *e = table().focus.kind == DayFocus::Room ? m_editKab : m_editUr;
+    return {table().focus, e->text(), e->cursorPosition(), e->selectionStart(), e->selectionLength()};
+}
+
+void ScheduleView::focusEditorKeeping(const Caret &before)
+{
+    QLineEdit *e = table().focus.kind == DayFocus::Room ? m_editKab : m_editUr;
+    placeEditors();
+    if (table().focus != before.focus || e->text() != before.text || !e->isVisible()) {
+        focusEditor(); // another box or a text the program changed: caret at the end
+        return;
+    }
+    // The same box with the user's own text: the caret or selection stays.
+    e->setFocus();
+    if (before.selLength > 0) {
+        const bool back = before.pos == before.selStart; // selected towards the start
+        e->setSelection(back ? before.selStart + before.selLength : before.selStart,
+                        back ? -before.selLength : before.selLength);
+    } else {
+        e->setCursorPosition(before.pos);
+    }
+}
+
 void ScheduleView::placeMemo()
 {
     const DayTable &t = table();
@@ -884,6 +909,7 @@ void ScheduleView::bodyRelease(QPoint, Qt::MouseButton b)
         return;
     EditContext c = editContext();
     const int row = m_dragRow, col = m_dragCol;
+    const Caret before = caret();
     UrokMouseUp(c, m_move, row, col, m_dragY, m_w.st().settings.CheckBox2);
     if (m_move.TimerOn) {
         if (m_move.peremesen == 1)
@@ -891,7 +917,12 @@ void ScheduleView::bodyRelease(QPoint, Qt::MouseButton b)
         m_timer1->start();
     }
     refresh();
-    focusEditor();
+    // A plain click leaves the caret where it was clicked; a moved lesson
+    // puts it at the end of the box.
+    if (m_move.TimerOn)
+        focusEditor();
+    else
+        focusEditorKeeping(before);
 }
 
 void ScheduleView::slideTick()
@@ -928,12 +959,13 @@ void ScheduleView::editorKeyReleased(bool lesson, int key)
             r->setChecked(true);
         m_w.st().radio_but_click = 0;
     }
+    const Caret before = caret();
     if (lesson)
         UrokKeyUp(c, f.row, f.col, key);
     else
         KabKeyUp(c, f.row, f.col, key);
     refresh();
-    focusEditor();
+    focusEditorKeeping(before);
 }
 
 bool ScheduleView::eventFilter(QObject *o, QEvent *e)

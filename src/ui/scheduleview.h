@@ -114,6 +114,17 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    // The focused box with its text, caret and selection before an action.
+    struct Caret
+    {
+        DayFocus focus;
+        QString text;
+        int pos = 0, selStart = -1, selLength = 0;
+    };
+    Caret caret() const;
+    // As focusEditor, but the caret and selection stay when the action left
+    // the same box with the same text (a key or a click of the user's own).
+    void focusEditorKeeping(const Caret &before);
     friend class ScheduleBody;
     friend class ScheduleHeader;
     friend class ScheduleNumbers;

@@ -79,6 +79,7 @@ private slots:
     void freezeToggle();
     void saveWritesDayFile();
     void gridShowsWeekday();
+    void selectionAndCaretSurviveKeysAndClicks();
 
 private:
     ScheduleView *view() const { return m_w->schedulePage()->view(); }
@@ -329,6 +330,36 @@ void TstScheduleView::gridShowsWeekday()
     QTest::mouseClick(m_w->tabButton(MainWindow::Tab::Raspisanie), Qt::LeftButton);
     QVERIFY(!view()->gridMode());
     QVERIFY(view()->memo()->isVisible());
+}
+
+// A selection made with the keyboard survives the keys' release, so typing
+// replaces it; a click into a lesson box leaves the caret where it was clicked.
+void TstScheduleView::selectionAndCaretSurviveKeysAndClicks()
+{
+    const int c = openColumn();
+    QVERIFY(c > 0);
+    clickLesson(1, c);
+    QLineEdit *ed = view()->lessonEditor();
+    QVERIFY(ed->hasFocus());
+    QTest::keyClick(ed, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(ed->selectedText(), t().cell(1, c).ur);
+    typeText(ed, QStringLiteral("Математика"));
+    QCOMPARE(t().cell(1, c).ur, QStringLiteral("Математика"));
+
+    QTest::keyClick(ed, Qt::Key_End);
+    QTest::keyClick(ed, Qt::Key_Home, Qt::ShiftModifier);
+    QCOMPARE(ed->selectedText(), QStringLiteral("Математика"));
+    typeText(ed, QStringLiteral("Физика"));
+    QCOMPARE(t().cell(1, c).ur, QStringLiteral("Физика"));
+
+    QPoint middle;
+    for (int x = 0; x < ed->width() && middle.isNull(); ++x)
+        if (ed->cursorPositionAt(QPoint(x, ed->height() / 2)) == 3)
+            middle = QPoint(x, ed->height() / 2);
+    QVERIFY(!middle.isNull());
+    QTest::mouseClick(ed, Qt::LeftButton, {}, middle);
+    QCOMPARE(ed->cursorPosition(), 3);
+    QCOMPARE(t().cell(1, c).ur, QStringLiteral("Физика"));
 }
 
 QTEST_MAIN(TstScheduleView)
