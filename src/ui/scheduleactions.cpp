@@ -33,14 +33,11 @@ void SchedulePage::wireActions()
     onClick("img_SB10", &SchedulePage::img_SB10Click);
     onClick("img_SB1", &SchedulePage::img_SB1Click);
     // A picker's work runs after its drop-down has closed, on the next turn of the event loop.
-    const std::array<QDateEdit *, 3> pickers = {m_picker1, m_picker2, m_picker3};
-    for (int n = 1; n <= 3; ++n) {
-        QDateEdit *p = pickers[size_t(n - 1)];
-        auto later = [this, n] { QTimer::singleShot(0, this, [this, n] { pickerClPicker(n); }); };
-        connect(p->calendarWidget(), &QCalendarWidget::clicked, this, later);
-        connect(p->calendarWidget(), &QCalendarWidget::activated, this, later);
-    }
-    connect(m_view, &ScheduleView::modelChanged, this, [this] { m_sLabel7->setText(m_w.table().sLabel7); });
+    const std::array<DatePicker *, 3> pickers = {m_picker1, m_picker2, m_picker3};
+    for (int n = 1; n <= 3; ++n)
+        connect(pickers[size_t(n - 1)], &DatePicker::picked, this,
+                [this, n] { QTimer::singleShot(0, this, [this, n] { pickerClPicker(n); }); });
+    connect(m_view, &ScheduleView::modelChanged, this, &SchedulePage::showTeacher);
 }
 
 QDateEdit *SchedulePage::datePicker(int n) const
@@ -112,7 +109,7 @@ void SchedulePage::pickerClPicker(int n)
         return;
     }
     if (n == 2) {
-        m_picker3->setDate(d);
+        m_picker3->setDateQuietly(d);
         TextKnop();
     }
     m_view->refresh();

@@ -45,12 +45,10 @@ QLabel *label(const QString &text, QWidget *parent, int px = 12, bool bold = fal
     return l;
 }
 
-QDateEdit *picker(const char *name, QWidget *parent)
+DatePicker *picker(const char *name, QWidget *parent)
 {
-    auto *d = new QDateEdit(QDate::currentDate(), parent);
+    auto *d = new DatePicker(parent);
     d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     d->setFont(calibri(13));
     return d;
 }
@@ -348,14 +346,29 @@ void SchedulePage::layoutRow()
 
 void SchedulePage::layoutHeader()
 {
+    // The teacher box takes what the bar leaves, so two full names fit.
     if (m_grid) {
         m_rctSet->move(0, 0);
         m_rect15->move(m_rctSet->width() + 10, 0);
+        m_rect15->resize(std::max(300, m_panel5->width() - m_rect15->x() - 10), 30);
     } else {
         m_rect13->move(0, 0);
         m_rect15->move(m_rect13->width() + 10, 0);
+        m_rect15->resize(std::max(300, m_panel5->width() - m_rect15->x() - 10), 30);
         m_rctSet->move(m_rect15->x() + m_rect15->width() + 10, 0);
     }
+    m_sLabel7->resize(m_rect15->width() - 74, 22);
+    showTeacher();
+}
+
+void SchedulePage::showTeacher()
+{
+    const DayTable &t = m_w.table();
+    const DayFocus f = t.focus;
+    const QString full = f.kind != DayFocus::None && t.contains(f.row, f.col) ? t.cell(f.row, f.col).uch : QString();
+    const QString shown = m_sLabel7->fontMetrics().elidedText(full, Qt::ElideRight, m_sLabel7->width());
+    m_sLabel7->setText(shown);
+    m_sLabel7->setToolTip(shown == full ? QString() : full);
 }
 
 void SchedulePage::resizeEvent(QResizeEvent *)
@@ -368,6 +381,7 @@ void SchedulePage::resizeEvent(QResizeEvent *)
         y += kPanelHeight;
     }
     m_panel5->setGeometry(0, y, width(), 30);
+    layoutHeader();
     y += 30;
     m_panel1->setGeometry(0, y, width(), std::max(0, height() - y));
     m_emptyTable->setGeometry(0, 40, m_panel1->width(), 40);

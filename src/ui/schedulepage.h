@@ -20,6 +20,7 @@ class QTimer;
 namespace raspedit::ui {
 
 class MainWindow;
+class DatePicker;
 class RectButton;
 class ImageButton;
 class GroupPanel;
@@ -64,6 +65,9 @@ public:
     bool enterGridTab();     // the grid's shown weekday in the table
     void leaveGridTab();     // the table's texts back into the shown weekday
     QDateEdit *datePicker(int n) const; // sDateTimePicker1..3
+    // sLabel7: the whole teacher text of the focused cell (elided, with the
+    // full text as its hint, only when the bar is too narrow).
+    void showTeacher();
     // Ticks of the subject lock list from the program state.
     void fillLockList();
 
@@ -113,7 +117,7 @@ private:
     QWidget *m_hover = nullptr;        // Rectangle105
     std::array<ImageButton *, 10> m_icons{};
     QLabel *m_sLabel3 = nullptr, *m_sLabel4 = nullptr;
-    QDateEdit *m_picker1 = nullptr, *m_picker2 = nullptr, *m_picker3 = nullptr;
+    DatePicker *m_picker1 = nullptr, *m_picker2 = nullptr, *m_picker3 = nullptr;
     QComboBox *m_cbox[4] = {};         // CBox11, CBox12, CBox21, CBox22
     QLabel *m_shiftLabel1 = nullptr, *m_shiftLabel2 = nullptr;
     RectButton *m_circle[3] = {};      // Circle1..3

@@ -344,7 +344,6 @@ SchedulePanels::SchedulePanels(MainWindow &w, SchedulePage &page)
         CheckBox4Change(m_w.st(), m_w.table(), on);
         repaint();
     });
-    m_sLabel7 = qobject_cast<QLabel *>(find("sLabel7"));
 
     const char *boxes[4] = {"CBox11", "CBox12", "CBox21", "CBox22"};
     for (int i = 0; i < 4; ++i)
@@ -478,7 +477,7 @@ void SchedulePanels::syncFromModel()
     if (r >= 0 && r < 3 && !m_radio[r]->isChecked())
         m_radio[r]->setChecked(true);
     m_checkBox4->setChecked(t.CheckBox4);
-    m_sLabel7->setText(t.sLabel7);
+    m_page.showTeacher();
     if (m_label24)
         m_label24->setText(QStringLiteral("Проходов: %1").arg(m_w.st().max_prohod));
     if (t.CBox12 >= 0 && t.CBox12 < m_cbox[1]->count())

@@ -2,7 +2,10 @@
 
 #include "style.h"
 
+#include <QCalendarWidget>
 #include <QLabel>
+#include <QLocale>
+#include <QWheelEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -287,6 +290,50 @@ void DrawnHeader::paintSection(QPainter *painter, const QRect &rect, int logical
     const QString text = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
     painter->drawText(rect.adjusted(4, 0, -1, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
     painter->restore();
+}
+
+DatePicker::DatePicker(QWidget *parent) : QDateEdit(QDate::currentDate(), parent)
+{
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    setLocale(ru);
+    setCalendarPopup(true);
+    setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    calendarWidget()->setLocale(ru);
+    calendarWidget()->setFirstDayOfWeek(Qt::Monday);
+    calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    connect(calendarWidget(), &QCalendarWidget::clicked, this, [this] {
+        m_typed = false;
+        emit picked();
+    });
+    connect(calendarWidget(), &QCalendarWidget::activated, this, [this] {
+        m_typed = false;
+        emit picked();
+    });
+    connect(this, &QDateEdit::dateChanged, this, [this] {
+        if (!m_quiet && hasFocus() && !calendarWidget()->isVisible())
+            m_typed = true;
+    });
+    connect(this, &QDateEdit::editingFinished, this, [this] {
+        if (!m_typed)
+            return;
+        m_typed = false;
+        emit picked();
+    });
+}
+
+void DatePicker::setDateQuietly(QDate d)
+{
+    m_quiet = true;
+    setDate(d);
+    m_quiet = false;
+}
+
+void DatePicker::wheelEvent(QWheelEvent *e)
+{
+    if (hasFocus())
+        QDateEdit::wheelEvent(e);
+    else
+        e->ignore(); // scrolling the page over the box leaves its date alone
 }
 
 } // namespace raspedit::ui

@@ -4,6 +4,7 @@
 // view whose sections the program draws itself.
 #pragma once
 
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QPixmap>
 #include <QPointer>
@@ -160,6 +161,29 @@ protected:
 private:
     std::uint32_t m_fon;
     std::uint32_t m_text;
+};
+
+// A date box with a Russian calendar whatever the system's locale. It takes
+// the mouse wheel only when it has the keyboard focus, and every date the user
+// chooses reaches one signal: a day picked in the calendar, or a date changed
+// with the keys once the box is left or Enter is pressed.
+class DatePicker : public QDateEdit
+{
+    Q_OBJECT
+public:
+    explicit DatePicker(QWidget *parent = nullptr);
+    // A date set by the program (no `picked`).
+    void setDateQuietly(QDate d);
+
+signals:
+    void picked();
+
+protected:
+    void wheelEvent(QWheelEvent *e) override;
+
+private:
+    bool m_typed = false; // changed with the keys since the last `picked`
+    bool m_quiet = false;
 };
 
 } // namespace raspedit::ui

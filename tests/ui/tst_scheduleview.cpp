@@ -12,7 +12,12 @@
 #include "uitestutil.h"
 
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QWheelEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -80,6 +85,8 @@ private slots:
     void saveWritesDayFile();
     void gridShowsWeekday();
     void selectionAndCaretSurviveKeysAndClicks();
+    void datePickersIgnoreStrayWheelAndSpeakRussian();
+    void teacherLabelFollowsFocusWhole();
 
 private:
     ScheduleView *view() const { return m_w->schedulePage()->view(); }
@@ -360,6 +367,83 @@ void TstScheduleView::selectionAndCaretSurviveKeysAndClicks()
     QTest::mouseClick(ed, Qt::LeftButton, {}, middle);
     QCOMPARE(ed->cursorPosition(), 3);
     QCOMPARE(t().cell(1, c).ur, QStringLiteral("Физика"));
+}
+
+// The wheel over a date box without focus leaves its date; a date changed
+// with the keys goes through the picker's handler (its question); every
+// calendar of the window is Russian.
+void TstScheduleView::datePickersIgnoreStrayWheelAndSpeakRussian()
+{
+    auto *p3 = m_w->findChild<QDateEdit *>(QStringLiteral("sDateTimePicker3"));
+    auto *p2 = m_w->findChild<QDateEdit *>(QStringLiteral("sDateTimePicker2"));
+    QVERIFY(p3 && p2);
+    const QDate prepared = p3->date();
+    clickLesson(1, 1);
+    QVERIFY(!p3->hasFocus());
+    const QPointF at(p3->width() / 2.0, p3->height() / 2.0);
+    QWheelEvent wheel(at, p3->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(p3, &wheel);
+    QCOMPARE(p3->date(), prepared);
+
+    bool asked = false;
+    QTimer::singleShot(200, this, [&] {
+        asked = m_w->questionPanel()->isVisible();
+        if (asked)
+            m_w->questionPanel()->no()->click();
+    });
+    p2->setFocus();
+    QTest::keyClick(p2, Qt::Key_Up);
+    QTest::keyClick(p2, Qt::Key_Return);
+    QTest::qWait(300);
+    QVERIFY(asked);
+
+    for (QDateEdit *d : m_w->findChildren<QDateEdit *>())
+        QCOMPARE(d->calendarWidget()->locale().language(), QLocale::Russian);
+}
+
+// "Учитель:" shows the whole teacher text of the focused cell, two names
+// included, and follows the focus to an empty cell and back.
+void TstScheduleView::teacherLabelFollowsFocusWhole()
+{
+    auto *label = m_w->findChild<QLabel *>(QStringLiteral("sLabel7"));
+    int r2 = 0, c2 = 0, re = 0, ce = 0;
+    for (int r = 1; r <= t().rows(); ++r)
+        for (int c = 1; c <= t().cols(); ++c) {
+            const DayCell &x = t().cell(r, c);
+            if (!r2 && x.urVisible && x.uch.contains(QStringLiteral(", ")))
+                r2 = r, c2 = c;
+            if (!re && x.urVisible && x.ur.isEmpty())
+                re = r, ce = c;
+        }
+    if (!re) { // make an empty lesson
+        re = 1, ce = openColumn();
+        t().cell(re, ce).ur.clear();
+        t().cell(re, ce).uch.clear();
+    }
+    QVERIFY(r2 > 0);
+    view()->scrollTo(QPoint(0, 0));
+    clickLesson(r2, c2);
+    QCOMPARE(label->text(), t().cell(r2, c2).uch);
+    clickLesson(re, ce);
+    QCOMPARE(label->text(), QString());
+    clickLesson(r2, c2);
+    QCOMPARE(label->text(), t().cell(r2, c2).uch);
+    QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+    // Locking another lesson from its menu: the label shows that lesson's teacher.
+    const int c = openColumn();
+    QVERIFY(c > 0 && t().cell(2, c).uch != t().cell(r2, c2).uch);
+    clickLesson(2, c, Qt::RightButton);
+    QAction *z1 = view()->popupMenu()->findChild<QAction *>(QStringLiteral("Z1"));
+    QVERIFY(z1);
+    view()->popupMenu()->hide();
+    z1->trigger();
+    QVERIFY(t().cell(2, c).locked());
+    QCOMPARE(label->text(), t().cell(2, c).uch);
+    clickLesson(r2, c2);
+    // Too narrow a bar: the text is elided and the full text is the hint.
+    m_w->resize(900, 800);
+    QVERIFY(label->text() == t().cell(r2, c2).uch || label->toolTip() == t().cell(r2, c2).uch);
 }
 
 QTEST_MAIN(TstScheduleView)
