@@ -23,6 +23,8 @@
 #include <QLockFile>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QStandardPaths>
 
 namespace raspedit::ui {
@@ -37,6 +39,9 @@ int tabIndex(MainWindow::Tab t)
 {
     return static_cast<int>(t);
 }
+
+// Below this height a page scrolls instead of squeezing its controls.
+constexpr int kLeastPageHeight = 460;
 
 } // namespace
 
@@ -114,9 +119,20 @@ void MainWindow::buildUi()
         m_tabs[tabIndex(t)] = b;
     }
 
+    // The pages sit in a scroll area, so a screen smaller than a page still
+    // reaches every control of it.
+    m_pageScroll = new QScrollArea(this);
+    m_pageScroll->setObjectName(QStringLiteral("PageScroll"));
+    m_pageScroll->setFrameShape(QFrame::NoFrame);
+    m_pageScroll->setWidgetResizable(false);
+    m_pageScroll->viewport()->setAutoFillBackground(false);
+    m_pages = new QWidget;
+    m_pageScroll->setWidget(m_pages);
     m_tab1 = new SchedulePage(*this);
     m_tab2 = new LoadPage(*this);
     m_tab4 = new SettingsPage(*this);
+    for (QWidget *page : {static_cast<QWidget *>(m_tab1), static_cast<QWidget *>(m_tab2), static_cast<QWidget *>(m_tab4)})
+        page->setParent(m_pages);
     for (RectButton *b : m_tabs)
         connect(b, &RectButton::hovered, m_tab2, &LoadPage::resetActionOutlines);
 
@@ -157,7 +173,20 @@ void MainWindow::resizeEvent(QResizeEvent *)
 void MainWindow::layoutPages()
 {
     m_tabBar->setGeometry(0, 0, width(), 25);
-    const QRect page(0, 25, width(), std::max(0, height() - 25));
+    m_pageScroll->setGeometry(0, 25, width(), std::max(0, height() - 25));
+    // Pages fill the window; below their least useful size they keep it and scroll.
+    const QSize least(m_tab1->leastWidth(), kLeastPageHeight);
+    const int bar = m_pageScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    int w = width(), h = std::max(0, height() - 25);
+    const bool across = w < least.width();
+    if (across)
+        h -= bar;
+    if (h < least.height())
+        w -= bar;
+    if (!across && w < least.width())
+        h -= bar;
+    const QRect page(0, 0, std::max(w, least.width()), std::max(h, least.height()));
+    m_pages->resize(page.size());
     m_tab1->setGeometry(page);
     m_tab2->setGeometry(page);
     m_tab4->setGeometry(page);
@@ -257,6 +286,25 @@ void MainWindow::sizeWindow(bool widthPart, bool heightPart, bool tab1Shown)
     }
     resize(w, h);
     move(avail.x() + (avail.width() - w) / 2, avail.y() + (avail.height() - h) / 2);
+    keepOnScreen();
+}
+
+void MainWindow::keepOnScreen()
+{
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    const QRect avail = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QSize extra = frame.size() - size();
+    const int w = std::min(width(), avail.width() - extra.width());
+    const int h = std::min(height(), avail.height() - extra.height());
+    if (w != width() || h != height())
+        resize(w, h);
+    const int x = std::clamp(frame.x(), avail.left(), std::max(avail.left(), avail.right() + 1 - w - extra.width()));
+    const int y = std::clamp(frame.y(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - h - extra.height()));
+    if (x != frame.x() || y != frame.y())
+        move(x, y);
 }
 
 void MainWindow::NachSost()

@@ -13,6 +13,7 @@
 
 class QLockFile;
 class QCloseEvent;
+class QScrollArea;
 
 namespace raspedit {
 class Session;
@@ -50,6 +51,8 @@ public:
     void SostMeuProg(bool r1, bool r2, bool r3, bool r4, bool r5);
     void NachSost();
     void ShirMenu();
+    // Brings the window inside the screen's available area (smaller, then moved).
+    void keepOnScreen();
     // Tabs "Расписание" and "Сетка" and the schedule page follow whether classes exist.
     void offerPages();
     // mas_Ped, mas_Klass and the load, as after leaving the "Нагрузка" page.
@@ -109,6 +112,8 @@ private:
 
     QWidget *m_tabBar = nullptr; // Rct_Tab
     RectButton *m_tabs[4] = {};  // Rct_Tab_1, Rct_Tab_5, Rct_Tab_2, Rct_Tab_4
+    QScrollArea *m_pageScroll = nullptr;
+    QWidget *m_pages = nullptr; // holds the three pages inside m_pageScroll
     SchedulePage *m_tab1 = nullptr;
     LoadPage *m_tab2 = nullptr;
     SettingsPage *m_tab4 = nullptr;

@@ -406,13 +406,20 @@ void SchedulePage::LabPanInstrClick()
     } else {
         // Reconnecting to the schedule server belongs to the server client.
         m_labPanInstr->setCaption(QStringLiteral("△ Панель инструментов"));
-        if (!keepSize)
+        if (!keepSize) {
             m_w.resize(m_w.width(), m_w.height() + kPanelHeight);
+            m_w.keepOnScreen();
+        }
         m_panel8->show();
         layoutRow();
     }
     m_panel1->show();
     resizeEvent(nullptr);
+}
+
+int SchedulePage::leastWidth() const
+{
+    return m_row->width() + 10;
 }
 
 void SchedulePage::setNotesPanelVisible(bool on)

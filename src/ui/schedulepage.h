@@ -81,6 +81,8 @@ public:
 
     QDate scheduleDate() const;
     int toolPanelHeight() const { return 151; }
+    // The narrowest width that shows the whole tool row; the window scrolls below it.
+    int leastWidth() const;
     int headerHeight() const { return 30; }
     int memoHeight() const;
 
