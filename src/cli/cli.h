@@ -50,5 +50,6 @@ int cmdImportLegacy(Context &, const QStringList &);
 int cmdGrid(Context &, const QStringList &);
 int cmdTeacherWeek(Context &, const QStringList &);
 int cmdDemo(Context &, const QStringList &);
+int cmdExport(Context &, const QStringList &); // export day|grid (cmd_export.cpp)
 
 } // namespace raspedit::cli

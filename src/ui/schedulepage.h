@@ -64,6 +64,9 @@ public:
     bool enterGridTab();     // the grid's shown weekday in the table
     void leaveGridTab();     // the table's texts back into the shown weekday
     QDateEdit *datePicker(int n) const; // sDateTimePicker1..3
+    // The Word and Excel documents of the day or of the grid (exportactions.cpp).
+    void img_SB12Click();
+    void img_SB2Click();
     // Ticks of the subject lock list from the program state.
     void fillLockList();
 
@@ -95,6 +98,8 @@ private:
     void layoutHeader();
     void weekdayClicked(int day);
     void wireActions();
+    void wireExport();
+    void exportDocument(bool word);
     bool loadDayOf(QDate d);
 
     MainWindow &m_w;
