@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kMaxCellText = 32767; // longest text a cell holds
 constexpr double kDefaultWidth = 8.43;
+constexpr double kLineHeight = 15; // points per line of the default font
 
 QByteArray cellText(const QString &s)
 {
@@ -162,24 +163,37 @@ QByteArray toXlsx(const Sheet &sheet, QString *error)
         if (first.isNumber)
             writeCell(m.r1, m.c1, first);
     }
-    // Widths follow the longest line of each column's own (unmerged, unturned) texts.
+    // Widths follow the longest line of each column's own (unmerged, unturned)
+    // texts, heights the most lines in a row: spreadsheets do not fit them on opening.
     std::map<int, int> longest;
+    std::map<int, int> lines;
     for (const auto &[rc, cell] : sheet.cells()) {
         if (inMerge(rc.first, rc.second))
             continue;
         if (const lxw_error e = writeCell(rc.first, rc.second, cell); e != LXW_NO_ERROR)
             err = e;
-        if (cell.look != Look::Turned && !cell.isNumber)
-            for (const QString &line : docx::textLines(cell.text))
-                longest[rc.second] = std::max(longest[rc.second], int(line.size()));
+        if (cell.look == Look::Turned || cell.isNumber)
+            continue;
+        const QStringList l = docx::textLines(cell.text);
+        lines[rc.first] = std::max(lines[rc.first], int(l.size()));
+        for (const QString &line : l)
+            longest[rc.second] = std::max(longest[rc.second], int(line.size()));
     }
     for (const auto &[c, len] : longest) {
         const double w = std::min(60.0, len * 1.1 + 2);
         if (w > kDefaultWidth)
             worksheet_set_column(ws, lxw_col_t(c - 1), lxw_col_t(c - 1), w, nullptr);
     }
+    std::map<int, double> heights;
+    for (const auto &[r, n] : lines)
+        if (n > 1)
+            heights[r] = kLineHeight * n;
     for (const auto &[r, h] : sheet.rowHeights())
+        heights[r] = h;
+    for (const auto &[r, h] : heights)
         worksheet_set_row(ws, lxw_row_t(r - 1), h, nullptr);
+    // Printed one page wide, as many pages down as it takes.
+    worksheet_fit_to_pages(ws, 1, 0);
 
     const lxw_error closed = workbook_close(wb);
     if (err != LXW_NO_ERROR)

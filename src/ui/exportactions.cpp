@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -129,7 +130,10 @@ void SchedulePage::exportDocument(bool word)
         m_w.Rct_SoobPokaz(r.error, 0);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(r.path));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(r.path)))
+        m_w.Rct_SoobPokaz(QStringLiteral("Файл сохранён: ") + QDir::toNativeSeparators(r.path) +
+                              QStringLiteral("\r\nОткрыть его не удалось: нет программы для таких файлов."),
+                          0);
 }
 
 } // namespace raspedit::ui

@@ -108,6 +108,7 @@ private slots:
     void gridTwoTables();
     void gridWithoutLessons();
     void failuresKeepTheOldFile();
+    void lockedOldFile();
     void openInOfficeSuite();
 };
 
@@ -303,7 +304,8 @@ void TstExport::columnLayout()
     QCOMPARE(xlValue(sh, "C4").toString(), School::both(2, 2));
     QVERIFY(xlBordered(sh, 1, 1, 5, 7));
     QCOMPARE(sh[u"maxRow"_s].toInt(), 5);
-    QVERIFY(sh[u"heights"_s].toObject().isEmpty());
+    QVERIFY(!sh[u"heights"_s].toObject().contains(u"1"_s)); // a one-line title keeps its height
+    QCOMPARE(sh[u"heights"_s].toObject()[u"3"_s].toDouble(), 30.0); // lesson and room: two lines
 }
 
 // Column layout with two shifts: one table with a title row per shift (30
@@ -333,7 +335,9 @@ void TstExport::columnLayoutShifts()
     QCOMPARE(xlValue(sh, "B1").toString(), title() + u"\nПервая смена"_s);
     QVERIFY(xlCell(sh, "B1")[u"wrap"_s].toBool());
     QCOMPARE(xlValue(sh, "B5").toString(), title() + u"\nВторая смена"_s);
-    QCOMPARE(sh[u"heights"_s].toObject(), (QJsonObject{{u"1"_s, 30.0}, {u"5"_s, 30.0}}));
+    QCOMPARE(sh[u"heights"_s].toObject()[u"1"_s].toDouble(), 30.0);
+    QCOMPARE(sh[u"heights"_s].toObject()[u"5"_s].toDouble(), 30.0);
+    QVERIFY(!sh[u"heights"_s].toObject().contains(u"2"_s));
     QCOMPARE(xlValue(sh, "A6").toString(), u"7а"_s);
     QCOMPARE(xlValue(sh, "B6").toString(), School::both(4, 3));
     QVERIFY(xlBordered(sh, 1, 1, 7, 6));
@@ -583,6 +587,44 @@ void TstExport::failuresKeepTheOldFile()
     QVERIFY(QDir(s.dir.path() + u"/raspisanie"_s).removeRecursively());
     QVERIFY(exportDay(s.st, s.t, kDate, 6, 6, ExportFormat::Xlsx).ok);
     QVERIFY(QFile::exists(s.dir.path() + u"/raspisanie/14.12.2026.xlsx"_s));
+}
+
+// An old file that may not be changed (immutable, which binds root too) is
+// reported as read-only and stays as it was.
+void TstExport::lockedOldFile()
+{
+    School s({u"5а"_s}, 6);
+    const ExportResult first = exportDay(s.st, s.t, kDate, 6, 6, ExportFormat::Xlsx);
+    QVERIFY(first.ok);
+    struct Immutable
+    {
+        QString path;
+        bool on = false;
+        bool set(bool v)
+        {
+            const int rc = QProcess::execute(u"chattr"_s, {v ? u"+i"_s : u"-i"_s, path});
+            on = v && rc == 0;
+            return rc == 0;
+        }
+        ~Immutable()
+        {
+            if (on)
+                set(false);
+        }
+    } lock{first.path};
+    if (!lock.set(true))
+        QSKIP("this file system cannot make a file immutable");
+    QFile f(first.path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    s.t.cell(1, 1).ur = u"Другой урок"_s;
+    const ExportResult second = exportDay(s.st, s.t, kDate, 6, 6, ExportFormat::Xlsx);
+    QVERIFY(!second.ok);
+    QVERIFY2(second.error.contains(u"только для чтения"_s) || second.error.contains(u"занят"_s),
+             qPrintable(second.error));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
 }
 
 // LibreOffice opens both kinds of files: each converts to a PDF holding the texts.
