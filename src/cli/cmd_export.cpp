@@ -6,10 +6,8 @@
 #include "analysis/grid.h"
 #include "core/helpers.h"
 #include "export/schedexport.h"
-#include "schedule/dayfiles.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -81,13 +79,8 @@ int exportDayCmd(Context &ctx, const QStringList &args)
     // The day as "day show" loads it.
     DayTable t;
     DayEngine engine(st, t, ctx.prompt);
-    KlassCreate(st, t);
-    const QString s = dayFileName(d);
-    if (!QFileInfo::exists(dayFilePath(st, s)))
-        return fail(noScheduleMessage(d));
-    const qsizetype before = ctx.prompt.messages.size();
-    if (!RaspLoad(st, ctx.db(), t, engine, ctx.prompt, s, 1))
-        return fail(ctx.prompt.messages.size() > before ? ctx.prompt.messages.last() : u"Ошибка загрузки"_s);
+    if (const int rc = loadDay(ctx, t, engine, d); rc != Ok)
+        return rc;
 
     // Unless given, the lesson counts are what the arrangement panel would preset.
     const MaxUrResult m = MaxUrVsego(st, t);

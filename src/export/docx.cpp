@@ -74,6 +74,15 @@ void writeRunProps(Xml &x, const RunLook &look)
     x.end();
 }
 
+// Single line spacing and no space after a paragraph.
+void writeSingleSpacing(Xml &x)
+{
+    x.empty(u"w:spacing"_s);
+    x.attr(u"w:after"_s, 0);
+    x.attr(u"w:line"_s, 240);
+    x.attr(u"w:lineRule"_s, u"auto"_s);
+}
+
 // One paragraph per line of the text, single spacing, nothing after.
 void writeParagraphs(Xml &x, const QString &text, const RunLook &look, bool centred)
 {
@@ -81,10 +90,7 @@ void writeParagraphs(Xml &x, const QString &text, const RunLook &look, bool cent
     for (const QString &line : lines) {
         x.start(u"w:p"_s);
         x.start(u"w:pPr"_s);
-        x.empty(u"w:spacing"_s);
-        x.attr(u"w:after"_s, 0);
-        x.attr(u"w:line"_s, 240);
-        x.attr(u"w:lineRule"_s, u"auto"_s);
+        writeSingleSpacing(x);
         if (centred)
             x.val(u"w:jc"_s, u"center"_s);
         writeRunProps(x, look);
@@ -229,10 +235,7 @@ QByteArray stylesXml(const Document &doc)
     x.end();
     x.start(u"w:pPrDefault"_s);
     x.start(u"w:pPr"_s);
-    x.empty(u"w:spacing"_s);
-    x.attr(u"w:after"_s, 0);
-    x.attr(u"w:line"_s, 240);
-    x.attr(u"w:lineRule"_s, u"auto"_s);
+    writeSingleSpacing(x);
     x.end();
     x.end();
     x.end(); // docDefaults
