@@ -83,18 +83,24 @@ void writeSingleSpacing(Xml &x)
     x.attr(u"w:lineRule"_s, u"auto"_s);
 }
 
-// One paragraph per line of the text, single spacing, nothing after.
-void writeParagraphs(Xml &x, const QString &text, const RunLook &look, bool centred)
+// One paragraph per line of the text. Spacing comes from the document's
+// defaults; the paragraph mark carries the look only where it sets the height
+// of an empty line (a non-empty line takes it from its run).
+void writeParagraphs(Xml &x, const QString &text, const RunLook &look, bool centred, const RunLook &base)
 {
+    const bool markDiffers = look.font != base.font || look.size != base.size || look.bold != base.bold;
     const QStringList lines = textLines(text);
     for (const QString &line : lines) {
         x.start(u"w:p"_s);
-        x.start(u"w:pPr"_s);
-        writeSingleSpacing(x);
-        if (centred)
-            x.val(u"w:jc"_s, u"center"_s);
-        writeRunProps(x, look);
-        x.end(); // pPr
+        const bool markLook = line.isEmpty() && markDiffers;
+        if (centred || markLook) {
+            x.start(u"w:pPr"_s);
+            if (centred)
+                x.val(u"w:jc"_s, u"center"_s);
+            if (markLook)
+                writeRunProps(x, look);
+            x.end(); // pPr
+        }
         if (!line.isEmpty()) {
             x.start(u"w:r"_s);
             writeRunProps(x, look);
@@ -108,7 +114,7 @@ void writeParagraphs(Xml &x, const QString &text, const RunLook &look, bool cent
     }
 }
 
-void writeTable(Xml &x, const Table &t, int textWidth)
+void writeTable(Xml &x, const Table &t, int textWidth, const RunLook &base)
 {
     const int colW = std::max(1, textWidth / std::max(1, t.cols()));
     x.start(u"w:tbl"_s);
@@ -174,7 +180,7 @@ void writeTable(Xml &x, const Table &t, int textWidth)
             x.val(u"w:vAlign"_s, u"center"_s);
             x.end(); // tcPr
             const RunLook look{t.fontName, cell.size > 0 ? cell.size : t.fontSize, cell.bold};
-            writeParagraphs(x, continued ? QString() : cell.text, look, t.centred);
+            writeParagraphs(x, continued ? QString() : cell.text, look, t.centred, base);
             x.end(); // tc
             c += span;
         }
@@ -194,16 +200,17 @@ QByteArray documentXml(const Document &doc)
     x.w.writeNamespace(kR, u"r"_s);
     x.w.writeStartElement(kW, u"document"_s);
     x.start(u"w:body"_s);
+    const RunLook base{doc.fontName, doc.fontSize, false};
     for (const auto &block : doc.body) {
         if (const auto *p = std::get_if<Paragraph>(&block)) {
             const RunLook look{doc.fontName, p->size > 0 ? p->size : doc.fontSize, p->bold};
-            writeParagraphs(x, p->text, look, p->centred);
+            writeParagraphs(x, p->text, look, p->centred, base);
         } else {
-            writeTable(x, std::get<Table>(block), pageW - left - right);
+            writeTable(x, std::get<Table>(block), pageW - left - right, base);
         }
     }
     // The body ends with a paragraph, as a word processor expects after a table.
-    writeParagraphs(x, QString(), RunLook{doc.fontName, doc.fontSize, false}, false);
+    writeParagraphs(x, QString(), base, false, base);
     x.start(u"w:sectPr"_s);
     x.empty(u"w:pgSz"_s);
     x.attr(u"w:w"_s, pageW);
@@ -305,7 +312,8 @@ QByteArray zipParts(const std::vector<std::pair<const char *, QByteArray>> &part
     zip_source_keep(buffer);
     for (const auto &[name, data] : parts) {
         zip_source_t *s = zip_source_buffer(za, data.constData(), zip_uint64_t(data.size()), 0);
-        if (!s || zip_file_add(za, name, s, ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index = s ? zip_file_add(za, name, s, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
             if (s)
                 zip_source_free(s);
             QByteArray r = failed(name, zip_get_error(za));
@@ -313,6 +321,8 @@ QByteArray zipParts(const std::vector<std::pair<const char *, QByteArray>> &part
             zip_source_free(buffer);
             return r;
         }
+        // The parts are repetitive markup: the fastest deflate level packs them nearly as well.
+        zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
     }
     if (zip_close(za) < 0) {
         QByteArray r = failed("close", zip_get_error(za));

@@ -75,6 +75,9 @@ struct Paragraph
     bool centred = false;
 };
 
+// The page and the body. fontName and fontSize are the defaults of every
+// paragraph (and the height of empty lines in tables): give them the size of
+// the tables when the body is mostly tables.
 struct Document
 {
     bool landscape = false;

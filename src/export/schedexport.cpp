@@ -213,9 +213,11 @@ docx::Table gridTable(bool rowLayout, const TMas_St &m, int classes, int max_obs
     return tb;
 }
 
-docx::Document newDocument(const ProgramState &st)
+docx::Document newDocument(const ProgramState &st, double fontSize)
 {
     docx::Document doc;
+    doc.fontName = u"Times New Roman"_s;
+    doc.fontSize = fontSize;
     doc.landscape = !st.settings.RadioButton1;
     doc.leftMargin = 20;
     doc.rightMargin = 20;
@@ -422,7 +424,7 @@ docx::Document wordDayDocument(const ProgramState &st, const DayTable &t, QDate 
     const DayData d(st, t);
     const TStrokRasp s = MaxStrokRasp(st, CBox12, CBox22);
     const bool rows = st.settings.RadioButton3;
-    docx::Document doc = newDocument(st);
+    docx::Document doc = newDocument(st, 11);
     if (!twoShiftsApply(st)) {
         docx::Table tb = dayTable(rows, d.klassvis, s.max_strok, s.dop);
         WordSaveRasp(d, tb, date, 0, d.klassvis, s.max_strok, d.vt_x, d.vt_y, 0);
@@ -448,7 +450,7 @@ docx::Document wordGridDocument(const ProgramState &st, const DayTable &t)
     const int klassvis = std::clamp(st.klassvis, 0, t.cols());
     const int vt_x = std::clamp(st.vt_sm_x, 0, klassvis);
     const bool rows = st.settings.RadioButton3;
-    docx::Document doc = newDocument(st);
+    docx::Document doc = newDocument(st, 8);
     if (!g.twoTables) {
         docx::Table tb = gridTable(rows, g.mas_stolb, klassvis, g.max_obs);
         WordSaveSetka(st, t, g.mas_stolb, tb, 0, klassvis, 0, g.max_obs);

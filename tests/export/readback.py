@@ -15,6 +15,9 @@ def read_docx(path):
 
     d = docx.Document(path)
     sec = d.sections[0]
+    # Line spacing a paragraph does not set comes from the document's defaults.
+    spacing = d.styles.element.find(qn("w:docDefaults") + "/" + qn("w:pPrDefault") + "/" + qn("w:pPr") + "/" + qn("w:spacing"))
+    default_single = spacing is not None and spacing.get(qn("w:line")) == "240" and spacing.get(qn("w:lineRule")) == "auto"
     out = {
         "landscape": sec.orientation == WD_ORIENT.LANDSCAPE,
         "pageWidth": sec.page_width.pt,
@@ -55,7 +58,9 @@ def read_docx(path):
                     "vmerge": tc.vMerge,
                     "direction": direction,
                     "centred": all(p.alignment == WD_ALIGN_PARAGRAPH.CENTER for p in cell.paragraphs),
-                    "single": all(p.paragraph_format.line_spacing in (None, 1.0) for p in cell.paragraphs),
+                    "single": all(p.paragraph_format.line_spacing == 1.0
+                                  or (p.paragraph_format.line_spacing is None and default_single)
+                                  for p in cell.paragraphs),
                 })
             rows.append(cells)
         out["tables"].append({
