@@ -6,9 +6,15 @@
 #include "core/prompt.h"
 #include "refdata/session.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
+
+namespace raspedit {
+class DayTable;
+class DayEngine;
+} // namespace raspedit
 
 namespace raspedit::cli {
 
@@ -50,5 +56,11 @@ int cmdImportLegacy(Context &, const QStringList &);
 int cmdGrid(Context &, const QStringList &);
 int cmdTeacherWeek(Context &, const QStringList &);
 int cmdDemo(Context &, const QStringList &);
+int cmdExport(Context &, const QStringList &); // export day|grid (cmd_export.cpp)
+
+// Builds the table for the current classes and loads the day file of d as the
+// program does after that date is chosen (cmd_day.cpp). Returns an exit code;
+// Ok when loaded, the "no schedule" message when the date has no file.
+int loadDay(Context &ctx, DayTable &t, DayEngine &engine, QDate d);
 
 } // namespace raspedit::cli

@@ -31,8 +31,8 @@ bool parseDate(const QString &s, QDate &d)
     return d.isValid();
 }
 
-// Builds the table for the current classes and loads the day file of d as the
-// program does after that date is chosen. Returns an exit code; Ok when loaded.
+} // namespace
+
 int loadDay(Context &ctx, DayTable &t, DayEngine &engine, QDate d)
 {
     ProgramState &st = ctx.st();
@@ -45,6 +45,8 @@ int loadDay(Context &ctx, DayTable &t, DayEngine &engine, QDate d)
         return fail(ctx.prompt.messages.size() > before ? ctx.prompt.messages.last() : u"Ошибка загрузки"_s);
     return Ok;
 }
+
+namespace {
 
 int dayShow(Context &ctx, const QStringList &args)
 {

@@ -101,6 +101,7 @@ SchedulePage::SchedulePage(MainWindow &w) : QWidget(&w), m_w(w)
     m_memo1 = m_view->memo();
     corner->raise();
     wireActions();
+    wireExport();
 
     // The tool panel starts closed.
     m_panel8->hide();

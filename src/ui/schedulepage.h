@@ -68,6 +68,9 @@ public:
     // sLabel7: the whole teacher text of the focused cell (elided, with the
     // full text as its hint, only when the bar is too narrow).
     void showTeacher();
+    // The Word and Excel documents of the day or of the grid (exportactions.cpp).
+    void img_SB12Click();
+    void img_SB2Click();
     // Ticks of the subject lock list from the program state.
     void fillLockList();
 
@@ -101,6 +104,8 @@ private:
     void layoutHeader();
     void weekdayClicked(int day);
     void wireActions();
+    void wireExport();
+    void exportDocument(bool word);
     bool loadDayOf(QDate d);
     bool arrangementEnding() const; // a stopped run is still finishing
 

@@ -1,0 +1,100 @@
+// A small Word (.docx) writer: a document is a page setup and a list of
+// paragraphs and tables; a table is a grid of cells with merges, each cell a
+// text with its bold, size and direction. The parts of the WordprocessingML
+// package are written with QXmlStreamWriter (texts are always character data,
+// never markup) and zipped in memory with libzip.
+//
+// Nothing here knows about schedules: the day and grid exports and the hours
+// reports build a Document and hand it to toDocx.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <variant>
+#include <vector>
+
+namespace raspedit::docx {
+
+// One cell of a table. A line break ("\r\n", "\n" or "\r") in the text starts
+// a new line (paragraph) of the cell.
+struct Cell
+{
+    QString text;
+    bool bold = false;
+    double size = 0;     // font size in points; 0: the table's size
+    bool upward = false; // text runs from bottom to top
+};
+
+// A table of rows x cols cells addressed from (1, 1). Merged cells show the
+// top-left cell of their rectangle; the others are not written.
+class Table
+{
+public:
+    Table(int rows, int cols);
+
+    int rows() const { return m_rows; }
+    int cols() const { return m_cols; }
+    // The caller keeps (r, c) inside the table.
+    Cell &cell(int r, int c) { return m_cells[index(r, c)]; }
+    const Cell &cell(int r, int c) const { return m_cells[index(r, c)]; }
+
+    // Merges the rectangle of the two corner cells (given in any order).
+    // False, and nothing changes, when the rectangle leaves the table or
+    // overlaps an earlier merge. A single cell is left as it is.
+    bool merge(int r1, int c1, int r2, int c2);
+
+    struct Merge
+    {
+        int r1, c1, r2, c2;
+    };
+    const std::vector<Merge> &merges() const { return m_merges; }
+    // The merge holding (r, c), or -1.
+    int mergeAt(int r, int c) const { return m_owner[index(r, c)]; }
+
+    QString fontName = QStringLiteral("Times New Roman");
+    double fontSize = 11;  // points
+    bool centred = true;   // every paragraph centred
+    bool borders = true;   // single lines outside and inside
+
+private:
+    size_t index(int r, int c) const { return static_cast<size_t>(r - 1) * m_cols + (c - 1); }
+    int m_rows;
+    int m_cols;
+    std::vector<Cell> m_cells;
+    std::vector<int> m_owner;
+    std::vector<Merge> m_merges;
+};
+
+// A paragraph of the body (an empty text gives an empty line).
+struct Paragraph
+{
+    QString text;
+    bool bold = false;
+    double size = 0; // 0: the document's size
+    bool centred = false;
+};
+
+// The page and the body. fontName and fontSize are the defaults of every
+// paragraph (and the height of empty lines in tables): give them the size of
+// the tables when the body is mostly tables.
+struct Document
+{
+    bool landscape = false;
+    double leftMargin = 20;  // points
+    double rightMargin = 20; // points
+    QString fontName = QStringLiteral("Times New Roman");
+    double fontSize = 11;
+    std::vector<std::variant<Paragraph, Table>> body;
+};
+
+// The .docx bytes of the document; empty with a message in *error when the
+// package cannot be made.
+QByteArray toDocx(const Document &doc, QString *error = nullptr);
+
+// Text that is valid inside XML: characters XML 1.0 cannot carry are dropped.
+QString xmlSafe(const QString &s);
+// The lines of a cell or paragraph text ("\r\n", "\n" and "\r" each end a line).
+QStringList textLines(const QString &s);
+
+} // namespace raspedit::docx

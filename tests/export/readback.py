@@ -1,0 +1,125 @@
+"""Reads a .docx or .xlsx file with python-docx / openpyxl and prints what a
+test needs to check as JSON: for a document the page and every table (cells
+as written, with their merges, texts, bold, sizes, direction); for a workbook
+the first sheet (its name, merges, cells with value and look, row heights).
+"""
+import json
+import sys
+
+
+def read_docx(path):
+    import docx
+    from docx.enum.section import WD_ORIENT
+    from docx.enum.text import WD_ALIGN_PARAGRAPH
+    from docx.oxml.ns import qn
+
+    d = docx.Document(path)
+    sec = d.sections[0]
+    # Line spacing a paragraph does not set comes from the document's defaults.
+    spacing = d.styles.element.find(qn("w:docDefaults") + "/" + qn("w:pPrDefault") + "/" + qn("w:pPr") + "/" + qn("w:spacing"))
+    default_single = spacing is not None and spacing.get(qn("w:line")) == "240" and spacing.get(qn("w:lineRule")) == "auto"
+    out = {
+        "landscape": sec.orientation == WD_ORIENT.LANDSCAPE,
+        "pageWidth": sec.page_width.pt,
+        "pageHeight": sec.page_height.pt,
+        "leftMargin": sec.left_margin.pt,
+        "rightMargin": sec.right_margin.pt,
+        "body": [],
+        "tables": [],
+    }
+    for el in d.element.body.iterchildren():
+        tag = el.tag.split("}")[1]
+        if tag in ("tbl", "p"):
+            out["body"].append(tag)
+    for t in d.tables:
+        borders = {}
+        tblBorders = t._tbl.tblPr.find(qn("w:tblBorders"))
+        if tblBorders is not None:
+            for b in tblBorders:
+                borders[b.tag.split("}")[1]] = b.get(qn("w:val"))
+        rows = []
+        for tr in t._tbl.tr_lst:
+            cells = []
+            for tc in tr.tc_lst:
+                cell = docx.table._Cell(tc, t)
+                runs = [r for p in cell.paragraphs for r in p.runs]
+                tcPr = tc.tcPr
+                direction = None
+                if tcPr is not None:
+                    td = tcPr.find(qn("w:textDirection"))
+                    if td is not None:
+                        direction = td.get(qn("w:val"))
+                cells.append({
+                    "text": cell.text,
+                    "bold": bool(runs) and all(r.bold for r in runs),
+                    "size": runs[0].font.size.pt if runs and runs[0].font.size else None,
+                    "font": runs[0].font.name if runs else None,
+                    "span": tc.grid_span,
+                    "vmerge": tc.vMerge,
+                    "direction": direction,
+                    "centred": all(p.alignment == WD_ALIGN_PARAGRAPH.CENTER for p in cell.paragraphs),
+                    "single": all(p.paragraph_format.line_spacing == 1.0
+                                  or (p.paragraph_format.line_spacing is None and default_single)
+                                  for p in cell.paragraphs),
+                })
+            rows.append(cells)
+        out["tables"].append({
+            "rows": len(t.rows),
+            "cols": len(t.columns),
+            "borders": borders,
+            "cells": rows,
+        })
+    return out
+
+
+def read_xlsx(path):
+    import openpyxl
+    from openpyxl.utils import get_column_letter
+
+    wb = openpyxl.load_workbook(path)
+    ws = wb.worksheets[0]
+    # A merged area is drawn as its top-left cell: its other cells take that cell's lines.
+    top_left = {}
+    for m in ws.merged_cells.ranges:
+        for r in range(m.min_row, m.max_row + 1):
+            for col in range(m.min_col, m.max_col + 1):
+                top_left[(r, col)] = ws.cell(m.min_row, m.min_col)
+
+    def thin(cell):
+        b = cell.border
+        return all(s is not None and s.style == "thin" for s in (b.left, b.right, b.top, b.bottom))
+
+    cells = {}
+    for row in ws.iter_rows():
+        for c in row:
+            bordered = thin(top_left.get((c.row, c.column), c))
+            if c.value is None and not bordered and not c.font.b:
+                continue
+            cells[c.coordinate] = {
+                "value": c.value,
+                "bold": bool(c.font.b),
+                "h": c.alignment.horizontal,
+                "rotation": c.alignment.textRotation,
+                "wrap": bool(c.alignment.wrapText),
+                "border": bordered,
+            }
+    heights = {str(r): d.height for r, d in ws.row_dimensions.items() if d.height is not None}
+    return {
+        "sheets": wb.sheetnames,
+        "title": ws.title,
+        "merges": sorted(str(m) for m in ws.merged_cells.ranges),
+        "cells": cells,
+        "heights": heights,
+        "maxRow": ws.max_row,
+        "maxColumn": get_column_letter(ws.max_column),
+    }
+
+
+def main():
+    path = sys.argv[1]
+    data = read_docx(path) if path.endswith(".docx") else read_xlsx(path)
+    json.dump(data, sys.stdout, ensure_ascii=False)
+
+
+if __name__ == "__main__":
+    main()
