@@ -15,6 +15,7 @@ namespace raspedit {
 
 // Limits of the day schedule and the reference tables.
 inline constexpr int kMaxUrLimit = 16;       // lesson rows a day can have
+inline constexpr int kMaxSubjectLength = 20; // characters a lesson box takes
 inline constexpr int kMinUr = 6;             // smallest lesson count the settings offer
 inline constexpr int kPodborClasses = 200;   // classes the original day snapshot was sized for
 inline constexpr int kWeekdays = 7;

@@ -26,6 +26,10 @@ QString msgChooseSubject() { return QStringLiteral("Выберите предм�
 QString msgNoTeacher() { return QStringLiteral("Выберите учителя"); }
 QString msgNoClass() { return QStringLiteral("Такого класса нет"); }
 QString msgBadClassName() { return QStringLiteral("Выберите номер класса (1-12) и букву из списка"); }
+QString msgSubjectTooLong(const QString &subject)
+{
+    return QStringLiteral("Название предмета длиннее %1 символов:\r%2").arg(kMaxSubjectLength).arg(subject);
+}
 
 // The save of the add/rename panel keeps the settings handlers quiet.
 class ZapretScope
@@ -371,6 +375,10 @@ EditResult saveLoadCell(ProgramState &st, Database &db, Prompt &prompt, const QS
     const QString text = loadCellText(memoLines);
     if (ZapretSimv(text))
         return refuse(prompt, zapretText(st));
+    // A lesson box holds 20 characters: a longer subject would be cut when picked.
+    for (const QString &subject : text.split(u'\r', Qt::SkipEmptyParts))
+        if (subject.size() > kMaxSubjectLength)
+            return refuse(prompt, msgSubjectTooLong(subject));
     if (teacherRow(st, teacherId) < 0)
         return refuse(prompt, msgNoTeacher());
     qsizetype k = -1;

@@ -260,7 +260,7 @@ ScheduleView::ScheduleView(MainWindow &w, QWidget *parent) : QWidget(parent), m_
 
     m_editUr = new QLineEdit(vp);
     m_editUr->setObjectName(QStringLiteral("EditObrUr"));
-    m_editUr->setMaxLength(20);
+    m_editUr->setMaxLength(kMaxSubjectLength);
     m_editUr->setFont(calibri(12, true));
     m_editKab = new QLineEdit(vp);
     m_editKab->setObjectName(QStringLiteral("EditObrKab"));

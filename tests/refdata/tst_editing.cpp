@@ -354,6 +354,14 @@ void TstEditing::saveLoadCell()
     QCOMPARE(m_p.messages.last(), zapretSimvMessage());
     QVERIFY(!r.closePanel);
     QCOMPARE(db().SchitDan(id + u"_kl"_qs, u"Nagruzka"_qs, t, 0), u"Математика\rФизика\r"_qs);
+
+    // Twenty characters fit a lesson box; a longer subject is refused, naming it.
+    const QString twenty(20, u'ж');
+    QVERIFY(raspedit::saveLoadCell(st(), db(), m_p, t, id, {twenty}).done());
+    r = raspedit::saveLoadCell(st(), db(), m_p, t, id, {u"Физика"_qs, twenty + u"ы"_qs});
+    QCOMPARE(r.status, EditResult::Refused);
+    QVERIFY(m_p.messages.last().endsWith(twenty + u"ы"_qs));
+    QCOMPARE(db().SchitDan(id + u"_kl"_qs, u"Nagruzka"_qs, t, 0), twenty + u"\r"_qs);
 }
 
 void TstEditing::deleteClass()
