@@ -222,7 +222,7 @@ public:
         setObjectName(QStringLiteral("ScrollBox2"));
         setFrameShape(QFrame::NoFrame);
         fillWhite(viewport());
-        viewport()->setMouseTracking(false);
+        viewport()->setMouseTracking(true); // moves without a button hide the lesson-count bubble
     }
 
 protected:
@@ -236,7 +236,11 @@ protected:
     {
         m_v.bodyPress(e->position().toPoint(), e->button(), true, e->globalPosition().toPoint());
     }
-    void mouseMoveEvent(QMouseEvent *e) override { m_v.bodyMove(e->position().toPoint()); }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        m_v.bodyHover(e->position().toPoint());
+        m_v.bodyMove(e->position().toPoint());
+    }
     void mouseReleaseEvent(QMouseEvent *e) override { m_v.bodyRelease(e->position().toPoint(), e->button()); }
     void resizeEvent(QResizeEvent *e) override
     {
@@ -889,6 +893,14 @@ void ScheduleView::bodyPress(QPoint p, Qt::MouseButton b, bool dbl, QPoint globa
     }
     refresh();
     focusEditor();
+}
+
+void ScheduleView::bodyHover(QPoint p)
+{
+    if (m_move.FPressed || !gridBar().OblKolUr || hitTest(p).kind != Hit::None)
+        return;
+    gridBar().OblKolUr = false;
+    emit gridCountersChanged();
 }
 
 void ScheduleView::bodyMove(QPoint p)

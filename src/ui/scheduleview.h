@@ -150,6 +150,7 @@ private:
     void showPopup(int row, int col, QPoint globalPos);
     void bodyPress(QPoint p, Qt::MouseButton b, bool dbl, QPoint global);
     void bodyMove(QPoint p);
+    void bodyHover(QPoint p); // the pointer over the body outside the cells hides OblKolUr
     void bodyRelease(QPoint p, Qt::MouseButton b);
     void snegClick(int row);
     void editorKeyReleased(bool lesson, int key);

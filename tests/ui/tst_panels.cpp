@@ -566,6 +566,15 @@ void TstPanels::gridWeekdaysAndBadges()
     auto *callout = child<QWidget>(*m_w, "OblKolUr");
     QVERIFY(callout->isVisible());
     QCOMPARE(child<QLabel>(*m_w, "Label11")->text(), QStringLiteral("Всего %1").arg(k.total));
+    // The pointer over the body between the cells hides the bubble.
+    {
+        ScheduleView *v = m_w->schedulePage()->view();
+        QWidget *vp = qobject_cast<QAbstractScrollArea *>(v->body())->viewport();
+        const QRect c = v->cellRect(1, 1);
+        QTest::mouseMove(vp, vp->mapFrom(v, QPoint(c.right() + 3, c.center().y())));
+        QTRY_VERIFY(!callout->isVisible());
+        QVERIFY(!m_w->gridBar().OblKolUr);
+    }
 
     PodshetKolUr(st, m_w->gridBar(), QString(), 2, 1);
     m_w->gridBar().OblKolUr = false;
