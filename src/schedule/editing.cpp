@@ -132,6 +132,24 @@ void KabMouseUp(EditContext &c, int row, int col)
         c.t.sLabel7 = c.t.cell(row, col).uch;
 }
 
+namespace {
+
+// F8 / F9: "совпадения" / "выбранного учителя" for the teacher of this cell.
+void displayModeKey(EditContext &c, int row, int col, int key)
+{
+    // The key checks the radio button itself; its change handler must not run again.
+    const bool f8 = key == vk::F8;
+    c.st.radio_but_click = 1;
+    c.t.regim = f8 ? DayTable::Regim::sRadioButton2 : DayTable::Regim::sRadioButton4;
+    if (f8)
+        c.an.RBut2Click(row, col);
+    else
+        c.an.RBut4Click(row, col);
+    c.st.radio_but_click = 0;
+}
+
+} // namespace
+
 void UrokKeyUp(EditContext &c, int row, int col, int key)
 {
     if (!inTable(c, row, col))
@@ -144,18 +162,9 @@ void UrokKeyUp(EditContext &c, int row, int col, int key)
         c.an.BlokUchNach(row, col);
         return;
     case vk::F8:
-    case vk::F9: {
-        // The key checks the radio button itself; its change handler must not run again.
-        const bool f8 = key == vk::F8;
-        c.st.radio_but_click = 1;
-        c.t.regim = f8 ? DayTable::Regim::sRadioButton2 : DayTable::Regim::sRadioButton4;
-        if (f8)
-            c.an.RBut2Click(row, col);
-        else
-            c.an.RBut4Click(row, col);
-        c.st.radio_but_click = 0;
+    case vk::F9:
+        displayModeKey(c, row, col, key);
         return;
-    }
     default:
         break;
     }
@@ -196,6 +205,12 @@ void KabKeyUp(EditContext &c, int row, int col, int key)
 {
     if (!inTable(c, row, col))
         return;
+    // The window checks the mode button on F8 / F9 in either box, so the
+    // colours follow in the room box as well.
+    if (key == vk::F8 || key == vk::F9) {
+        displayModeKey(c, row, col, key);
+        return;
+    }
     toGrid(c, false, row, col, c.t.cell(row, col).kab);
     if (key == vk::F4) {
         c.an.RazBlokUrYachejka(row, col);

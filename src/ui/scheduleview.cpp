@@ -582,8 +582,15 @@ double ScheduleView::drawnY(int row, int col) const
 {
     if (m_move.FPressed && row == m_dragRow && col == m_dragCol)
         return m_dragY;
-    if (m_move.peremesen == 1 && row == m_move.y_num_nach && col == m_move.x_nach)
-        return m_move.y_nach;
+    // From the drop until the exchange the dropped lesson already stands at its
+    // new row and the displaced one slides (or stands) at the row it goes to.
+    const bool moving = m_move.TimerOn && (m_move.peremesen == 1 || m_move.peremesen == 2);
+    if (moving && col == m_move.x_nach && m_move.y_num_nach != m_move.y_num_kon) {
+        if (row == m_move.y_num_nach)
+            return m_move.peremesen == 1 ? m_move.y_nach : geom::urY(m_move.y_num_kon);
+        if (row == m_move.y_num_kon)
+            return geom::urY(m_move.y_num_nach);
+    }
     return geom::urY(row);
 }
 

@@ -138,7 +138,8 @@ void TstDayEditing::functionKeys()
     };
     const Case cases[] = {{vk::F4, false, u"BlokUrYachejka(2,3)"_s},  {vk::F5, false, u"BlokUchNach(2,3)"_s},
                           {vk::F8, false, u"RBut2Click(2,3)"_s},      {vk::F9, false, u"RBut4Click(2,3)"_s},
-                          {vk::F4, true, u"RazBlokUrYachejka(2,3)"_s}, {vk::F5, true, u"RazBlokUrUchitel(2,3)"_s}};
+                          {vk::F4, true, u"RazBlokUrYachejka(2,3)"_s}, {vk::F5, true, u"RazBlokUrUchitel(2,3)"_s},
+                          {vk::F8, true, u"RBut2Click(2,3)"_s},       {vk::F9, true, u"RBut4Click(2,3)"_s}};
     for (const Case &k : cases) {
         an.calls.clear();
         t.cell(2, 3).uch = u"Иванов"_s;
