@@ -3,7 +3,9 @@
 #include "database.h"
 #include "settings.h"
 
+#include <QCollator>
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 #include <algorithm>
 
@@ -33,7 +35,13 @@ bool requerySorted(Database &db, const QString &tbl, const QString &col, QList<R
 
 bool refLess(const QString &a, const QString &b)
 {
-    const int c = QString::compare(a, b, Qt::CaseInsensitive);
+    // Russian order whatever the system's locale: "Ё" beside "Е", case aside.
+    static const QCollator ru = [] {
+        QCollator c{QLocale(QLocale::Russian, QLocale::Russia)};
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    const int c = ru.compare(a, b);
     if (c != 0)
         return c < 0;
     return a < b;

@@ -98,6 +98,7 @@ LoadPage::LoadPage(MainWindow &w) : QWidget(&w), m_w(w)
     m_sgPed->setSelectionMode(QAbstractItemView::SingleSelection);
     m_sgPed->setFont(calibri(13));
     m_sgPed->setShowGrid(false);
+    m_sgPed->setWordWrap(true);
     m_sgPed->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_sgPed, &QTableWidget::cellClicked, this, [this] { SGPedFIOCellClick(); });
     connect(m_sgPed, &QTableWidget::currentCellChanged, this, [this](int row, int, int prev, int) {
@@ -229,8 +230,15 @@ void LoadPage::refreshTeachers(const QString &selectId)
         int select = rows.isEmpty() ? -1 : 0;
         for (int r = 0; r < rows.size(); ++r) {
             m_sgPed->setItem(r, 0, new QTableWidgetItem(rows[r].value(0)));
-            m_sgPed->setItem(r, 1, new QTableWidgetItem(rows[r].value(1)));
+            auto *name = new QTableWidgetItem(rows[r].value(1));
+            name->setToolTip(rows[r].value(1));
+            m_sgPed->setItem(r, 1, name);
             m_sgPed->setRowHeight(r, 24);
+        }
+        // A name too long for the column takes a second line rather than being cut.
+        for (int r = 0; r < rows.size(); ++r) {
+            if (static_cast<QAbstractItemView *>(m_sgPed)->sizeHintForRow(r) > 24)
+                m_sgPed->setRowHeight(r, static_cast<QAbstractItemView *>(m_sgPed)->sizeHintForRow(r));
             if (!keep.isEmpty() && rows[r].value(0) == keep)
                 select = r;
         }

@@ -250,9 +250,15 @@ void TeacherWeekPanel::present(const TeacherWeek &w)
             m_grid->setItem(r, c, item);
         }
     }
+    // A lesson too long for its column wraps onto a second line of its row.
+    int rowsHeight = 0;
+    for (int r = 0; r < w.rows(); ++r) {
+        m_grid->setRowHeight(r, std::max(w.rowHeight, static_cast<QAbstractItemView *>(m_grid)->sizeHintForRow(r)));
+        rowsHeight += m_grid->rowHeight(r);
+    }
     // As high as the lessons need, within the window.
     const int header = m_grid->horizontalHeader()->height();
-    const int want = header + w.rows() * w.rowHeight + 4;
+    const int want = header + rowsHeight + 4;
     const int maxGrid = parentWidget() ? std::max(120, parentWidget()->height() - 150) : want;
     const int gridH = std::min(want, maxGrid);
     m_grid->resize(kWeekGridWidth, gridH);

@@ -62,6 +62,9 @@ int virtualKey(int qtKey)
 }
 
 // The locked-lesson strip: a grey band with diagonal hatching and a padlock at its left end.
+// Width of the padlock at the left end of a locked cell's strip.
+constexpr double kLockWidth = 14;
+
 void drawLockStrip(QPainter &p, const QRectF &r)
 {
     p.save();
@@ -291,6 +294,7 @@ ScheduleView::ScheduleView(MainWindow &w, QWidget *parent) : QWidget(parent), m_
     m_memo = new QPlainTextEdit(vp);
     m_memo->setObjectName(QStringLiteral("sMemo1"));
     m_memo->setFont(calibri(12));
+    m_memo->setTabChangesFocus(true); // a note of lines, never tab characters
     m_memo->hide();
     connect(m_memo, &QPlainTextEdit::textChanged, this, [this] { memoToModel(); });
 
@@ -599,7 +603,6 @@ void ScheduleView::paintCell(QPainter &p, int row, int col, int W, double y) con
     // Font lookups are costly per cell; the three faces are made once.
     static const QFont lessonFont = calibri(12, true);
     static const QFont roomFont = calibri(12);
-    static const QFont oknaFont = calibri(10);
     const DayCell &c = table().cell(row, col);
     const double x = geom::urX(W, col);
     const QRectF ur(x, y, W, geom::kH);
@@ -618,9 +621,13 @@ void ScheduleView::paintCell(QPainter &p, int row, int col, int W, double y) con
     if (c.imgVisible)
         drawLockStrip(p, ur);
     if (c.labVisible && !c.lab.isEmpty()) {
+        // The label keeps clear of the padlock at the left end of the strip.
+        static const QFontMetrics lessonMetrics(lessonFont);
+        const double left = c.imgVisible ? kLockWidth : 0;
         p.setFont(lessonFont);
         p.setPen(argb(0xFF3A3A3A));
-        p.drawText(QRectF(x, y + 1, W, geom::kH), Qt::AlignCenter, c.lab);
+        p.drawText(QRectF(x + left, y + 1, W - left - 1, geom::kH), Qt::AlignCenter,
+                   lessonMetrics.elidedText(c.lab, Qt::ElideRight, int(W - left - 2)));
     }
     if (c.urVisible) {
         p.setPen(stroke);
@@ -632,6 +639,12 @@ void ScheduleView::paintCell(QPainter &p, int row, int col, int W, double y) con
             p.drawText(ur, Qt::AlignCenter, c.ur);
         }
     }
+}
+
+void ScheduleView::paintOkna(QPainter &p, int row, int col, int W, double y) const
+{
+    static const QFont oknaFont = calibri(10);
+    const DayCell &c = table().cell(row, col);
     if (c.oknaVisible) {
         const QRectF m(geom::oknaX(W, col), y + geom::kH - geom::kOknaH / 2.0, geom::kOknaW, geom::kOknaH);
         p.setRenderHint(QPainter::Antialiasing, true);
@@ -660,14 +673,11 @@ void ScheduleView::paintBody(QWidget *vp, const QRect &clip)
     const int c2 = std::clamp((area.right() - 5) / pitch + 1, 1, t.cols());
     const int r1 = std::clamp((area.top() - 5) / geom::kRowPitch + 1, 1, t.rows());
     const int r2 = std::clamp((area.bottom() - 5) / geom::kRowPitch + 1, 1, t.rows());
+    const auto away = [this](int r, int c) { return drawnY(r, c) != geom::urY(r); };
     for (int r = r1; r <= r2; ++r)
-        for (int c = c1; c <= c2; ++c) {
-            if (m_move.FPressed && r == m_dragRow && c == m_dragCol)
-                continue;
-            if (m_move.peremesen == 1 && r == m_move.y_num_nach && c == m_move.x_nach)
-                continue;
-            paintCell(p, r, c, W, geom::urY(r));
-        }
+        for (int c = c1; c <= c2; ++c)
+            if (!away(r, c))
+                paintCell(p, r, c, W, geom::urY(r));
     // Second-shift boundary: a dashed line around the blocked corner of the second shift.
     const ProgramState &st = m_w.st();
     if (st.vt_sm_x > 0 && st.vt_sm_x < t.cols() && st.vt_sm_y > 0) {
@@ -677,11 +687,11 @@ void ScheduleView::paintBody(QWidget *vp, const QRect &clip)
         p.drawLine(QPointF(x, 0), QPointF(x, geom::kabY(t.rows()) + geom::kH + 2));
         p.drawLine(QPointF(x, y), QPointF(geom::urX(W, t.cols() + 1), y));
     }
-    // Moving cells above the others.
-    if (m_move.peremesen == 1 && t.contains(m_move.y_num_nach, m_move.x_nach))
-        paintCell(p, m_move.y_num_nach, m_move.x_nach, W, m_move.y_nach);
-    if (m_move.FPressed && t.contains(m_dragRow, m_dragCol))
-        paintCell(p, m_dragRow, m_dragCol, W, m_dragY);
+    // Moving cells above the others: the displaced lesson, then the one dropped or dragged.
+    for (const QPoint rc : {QPoint(m_move.x_nach, m_move.y_num_nach), QPoint(m_move.x_nach, m_move.y_num_kon),
+                            QPoint(m_dragCol, m_dragRow)})
+        if (t.contains(rc.y(), rc.x()) && away(rc.y(), rc.x()))
+            paintCell(p, rc.y(), rc.x(), W, drawnY(rc.y(), rc.x()));
     if (t.contains(t.RamkaRow, t.RamkaCol)) {
         const geom::Rect r = geom::ramka(W, t.RamkaRow, t.RamkaCol);
         const double y = drawnY(t.RamkaRow, t.RamkaCol) - 1;
@@ -689,6 +699,10 @@ void ScheduleView::paintBody(QWidget *vp, const QRect &clip)
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(r.x - 0.5, y - 0.5, r.w, r.h));
     }
+    // Gap markers in front of everything, the frame included.
+    for (int r = r1; r <= r2; ++r)
+        for (int c = c1; c <= c2; ++c)
+            paintOkna(p, r, c, W, drawnY(r, c));
 }
 
 void ScheduleView::refresh()
@@ -1085,6 +1099,7 @@ void ScheduleView::takeFromList(bool lesson)
     else
         ListBox1DblClick(c, m_pick1, item);
     refresh();
+    focusEditor(); // the hidden list gave its focus away: back into the table
 }
 
 void ScheduleView::snegClick(int row)

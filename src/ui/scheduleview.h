@@ -140,6 +140,7 @@ private:
     QSize contentSize() const;
     double drawnY(int row, int col) const;
     void paintCell(QPainter &p, int row, int col, int W, double y) const;
+    void paintOkna(QPainter &p, int row, int col, int W, double y) const; // the gap marker of a cell
     void paintBody(QWidget *viewport, const QRect &clip);
     void placeTrackBars(bool placed);
     void layoutParts();

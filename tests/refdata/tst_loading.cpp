@@ -187,6 +187,10 @@ void TstLoading::sortedGridsAndRooms()
     QVERIFY(LoadSetDB(st, db));
     QCOMPARE(st.mas_kab, (QStringList{u"12"_qs, u"3"_qs, u"31"_qs, u"актовый зал"_qs, u"Спортзал"_qs}));
     QCOMPARE(st.SGKab.size(), 5);
+    // Russian order: "Ё" as "Е" (by code point it would come before "А").
+    QStringList names = {u"Жуков"_qs, u"Ёлкин"_qs, u"Егоров"_qs, u"Абрамов"_qs, u"ершов"_qs};
+    std::stable_sort(names.begin(), names.end(), refLess);
+    QCOMPARE(names, (QStringList{u"Абрамов"_qs, u"Егоров"_qs, u"Ёлкин"_qs, u"ершов"_qs, u"Жуков"_qs}));
 }
 
 void TstLoading::apostropheInLoad()

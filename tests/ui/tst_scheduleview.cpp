@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -87,6 +88,7 @@ private slots:
     void selectionAndCaretSurviveKeysAndClicks();
     void datePickersIgnoreStrayWheelAndSpeakRussian();
     void teacherLabelFollowsFocusWhole();
+    void focusStaysInTheTableAndNote();
 
 private:
     ScheduleView *view() const { return m_w->schedulePage()->view(); }
@@ -444,6 +446,31 @@ void TstScheduleView::teacherLabelFollowsFocusWhole()
     // Too narrow a bar: the text is elided and the full text is the hint.
     m_w->resize(900, 800);
     QVERIFY(label->text() == t().cell(r2, c2).uch || label->toolTip() == t().cell(r2, c2).uch);
+}
+
+// A lesson taken from the pick list leaves the focus in the table; Tab in
+// the note moves on instead of typing a tab character.
+void TstScheduleView::focusStaysInTheTableAndNote()
+{
+    const int c = openColumn();
+    QVERIFY(c > 0);
+    view()->scrollTo(QPoint(0, 0));
+    QTest::mouseDClick(vp(), Qt::LeftButton, {}, inViewport(view()->cellRect(2, c)));
+    QListWidget *list = view()->lessonList();
+    QTRY_VERIFY(list->isVisible());
+    QVERIFY(list->count() > 0);
+    list->setCurrentRow(0);
+    const QString item = list->item(0)->text();
+    list->setFocus(); // as the user's click on it does
+    emit list->itemDoubleClicked(list->item(0));
+    QCOMPARE(t().cell(2, c).ur, item);
+    QTRY_VERIFY(view()->lessonEditor()->hasFocus());
+
+    auto *memo = m_w->findChild<QPlainTextEdit *>(QStringLiteral("sMemo1"));
+    QVERIFY(memo && memo->isVisible());
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_Tab);
+    QVERIFY(!memo->toPlainText().contains(QLatin1Char('\t')));
 }
 
 QTEST_MAIN(TstScheduleView)
