@@ -268,14 +268,23 @@ public:
         for (int i = row0; i >= 1 && i <= L; i += rowStep)
             for (int j = col0; j >= 1 && j <= K; j += colStep) {
                 const int h = m_hid(i, j);
-                if (h == 0 || locked(i, j))
+                if (h == 0)
                     continue;
-                for (int j2 = j + 1; j2 <= K; ++j2)
-                    if (hx.sub(h, m_hid(i, j2))) {
-                        fr = i;
-                        e = (locked(i, j2) || pick == 2) ? j : j2;
-                        return true;
-                    }
+                // A locked lesson on the left still has its clashes looked
+                // for: its unlocked partner is the one that moves. Two locked
+                // lessons can never be parted and are passed over.
+                const bool leftLocked = locked(i, j);
+                for (int j2 = j + 1; j2 <= K; ++j2) {
+                    const bool rightLocked = locked(i, j2);
+                    if ((leftLocked && rightLocked) || !hx.sub(h, m_hid(i, j2)))
+                        continue;
+                    fr = i;
+                    if (leftLocked)
+                        e = j2;
+                    else
+                        e = (rightLocked || pick == 2) ? j : j2;
+                    return true;
+                }
             }
         return false;
     }

@@ -440,6 +440,35 @@ private slots:
         }
     }
 
+    void lockedLeftLessonMovesItsPartner()
+    {
+        // The locked lesson is on the left of the clash; before, the scan
+        // never found it and the pass ran until it was stopped (here: cut
+        // off after 2000 iterations and reported unsolved).
+        for (quint32 seed = 1; seed <= 12; ++seed) {
+            Day d(3, 4);
+            d.column(1, {"a:A", "b:B", "c:C"});
+            d.column(2, {"x:F", "y:G", "z:H"});
+            d.column(3, {"d:A", "e:D", "f:E"});
+            d.lock(1, 1);
+            AutoArrange a(d.st, d.t, d.engine, d.prompt);
+            Script s;
+            s.st = &d.st;
+            s.endPassAfter = 2000;
+            ArrangeOptions o;
+            o.limits = d.limits();
+            o.limits.CBox12 = 3;
+            o.seed = seed;
+            const ArrangeResult r = a.Circle1Click(o, &s);
+            QVERIFY(r.passes.first().solved);
+            QVERIFY(r.passes.first().iterations < 2000);
+            QCOMPARE(d.col(1), (QStringList{"a:A", "b:B", "c:C", QString()}));
+            QCOMPARE(d.t.cell(1, 1).styl, kStylLocked);
+            QVERIFY(d.t.cell(1, 3).uch != QStringLiteral("A"));
+            QCOMPARE(d.prompt.messages.last(), QStringLiteral("Готово!"));
+        }
+    }
+
     void runStartsWithEmptyAnswers()
     {
         // Remembered answers of an earlier run are emptied at the start (so
