@@ -604,6 +604,12 @@ ArrangeResult AutoArrange::Circle1Click(const ArrangeOptions &opt, ArrangeObserv
     fromItog(m_t, m_st.var_rasp[best]);
     res.chosen = best;
     res.stopped = m_st.RecExit != 0;
+    {
+        TPodbor now;
+        toItog(m_t, now);
+        Work w(frame, now, hx, QString());
+        res.solved = !anyInvalid(w) && w.sootv() == 1;
+    }
 
     m_analysis.KabPoisk(1, 0, QString());
     checkSovpadeniya();
@@ -614,7 +620,9 @@ ArrangeResult AutoArrange::Circle1Click(const ArrangeOptions &opt, ArrangeObserv
     Circle3 = true;
     Rct_PrBar2 = false;
     m_running = false;
-    m_prompt.Rct_SoobPokaz(res.stopped ? QStringLiteral(
+    // A day left with a coincidence (a pass ended by a time limit) is not
+    // reported as done.
+    m_prompt.Rct_SoobPokaz(res.stopped || !res.solved ? QStringLiteral(
                                              "Сделайте несколько перестановок вручную и повторите автоподбор еще раз")
                                        : QStringLiteral("Готово!"),
                            0);

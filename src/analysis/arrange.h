@@ -143,6 +143,7 @@ struct ArrangeResult
     QList<PassReport> passes; // the passes that ran
     int chosen = 0;          // index into var_rasp put into the table (0: the starting schedule)
     bool stopped = false;    // RecExit was set during the run
+    bool solved = false;     // the day in the table has no coincidence and valid class blocks
 };
 
 // The panel "Автоподбор" on one table: start, stop and undo, the states of

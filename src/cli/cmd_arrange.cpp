@@ -1,8 +1,9 @@
 // raspedit-cli day arrange: the auto-arrangement of a saved day. The day is
 // loaded as "day show" loads it, arranged with a fixed or clock seed, printed
 // as the day table JSON with the passes' scores, and optionally saved back.
-// A time per pass stands for the stop button, so a day that cannot be
-// arranged still ends.
+// --max-seconds limits each pass: a pass that has run that long is ended and
+// scored like a stopped one, and the following passes still run, so a day
+// that cannot be arranged still ends (after passes x T seconds at most).
 #include "cli.h"
 
 #include "analysis/arrange.h"
@@ -22,24 +23,23 @@ namespace raspedit::cli {
 namespace {
 
 const QString kUsage = u"day arrange DATE [--passes N] [--seed S] [--max-seconds T] "
-                       "[--cbox11 N --cbox12 N --cbox21 N --cbox22 N] [--save]"_s;
+                       "[--cbox11 N --cbox12 N --cbox21 N --cbox22 N] [--save]\n"
+                       "  --max-seconds T  каждый проход длится не больше T секунд (по умолчанию 10); "
+                       "проход, не успевший убрать совпадения, заканчивается, следующие проходы выполняются"_s;
 
-// Presses Stop once a pass has run for its time.
-class StopAfter : public ArrangeObserver
+// Ends a pass once it has run for its time.
+class PassLimit : public ArrangeObserver
 {
 public:
-    StopAfter(ProgramState &st, qint64 ms) : m_st(st), m_ms(ms) {}
+    explicit PassLimit(qint64 ms) : m_ms(ms) {}
     bool iteration(const ArrangeStep &s) override
     {
         if (s.iterations == 1)
             m_timer.start();
-        if (m_timer.isValid() && m_timer.elapsed() >= m_ms)
-            m_st.RecExit = 1;
-        return false;
+        return m_timer.elapsed() >= m_ms;
     }
 
 private:
-    ProgramState &m_st;
     qint64 m_ms;
     QElapsedTimer m_timer;
 };
@@ -120,9 +120,9 @@ int cmdDayArrange(Context &ctx, const QStringList &args)
     st.var_rasp.resize(passes + 1);
 
     AutoArrange arrange(st, t, engine, ctx.prompt);
-    StopAfter stop(st, qint64(maxSeconds * 1000));
+    PassLimit limit(qint64(maxSeconds * 1000));
     before = ctx.prompt.messages.size();
-    const ArrangeResult r = arrange.Circle1Click(opt, &stop);
+    const ArrangeResult r = arrange.Circle1Click(opt, &limit);
     if (!r.ran)
         return fail(ctx.prompt.messages.size() > before ? ctx.prompt.messages.last() : u"Автоподбор не выполнен"_s);
     engine.NetUchit();
@@ -130,10 +130,11 @@ int cmdDayArrange(Context &ctx, const QStringList &args)
     QJsonObject o = dayTableJson(st, t, d, engine.Memo1);
     QJsonArray ps;
     for (const PassReport &p : r.passes)
-        ps.append(QJsonObject{{u"pass"_s, p.pass}, {u"sum"_s, p.sum}});
+        ps.append(QJsonObject{{u"pass"_s, p.pass}, {u"sum"_s, p.sum}, {u"solved"_s, p.solved}});
     o.insert(u"passes"_s, ps);
     o.insert(u"chosen"_s, r.chosen);
     o.insert(u"stopped"_s, r.stopped);
+    o.insert(u"solved"_s, r.solved);
     o.insert(u"message"_s, ctx.prompt.messages.last());
     if (save) {
         const QString soob = u"Расписание на "_s + day2(d) + u" успешно сохранено"_s;

@@ -1,5 +1,6 @@
 // raspedit-cli day arrange on the demonstration school: a fixed seed repeats
-// a run exactly, --save writes the arranged day, an empty day is refused.
+// a run exactly, --save writes the arranged day, --max-seconds ends each pass
+// of a day that cannot be arranged, an empty day is refused.
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -95,6 +96,35 @@ private slots:
         const Run e = cli(dir.path(), {QStringLiteral("day"), QStringLiteral("arrange"), QStringLiteral("01.01.2030")});
         QCOMPARE(e.rc, 1);
         QVERIFY(QString::fromUtf8(e.err).contains(QStringLiteral("Заполните расписание")));
+
+        // A day that cannot be arranged: the same teacher's "Русский" in 5а
+        // and 6а, one lesson row allowed. --max-seconds ends each pass, the
+        // next passes still run, and the day is not reported as done.
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray russian = f.readAll().split('\n').value(3).split('#').value(0);
+        f.close();
+        QFile h(dir.path() + QStringLiteral("/r_data/02.01.2030.ini"));
+        QVERIFY(h.open(QIODevice::WriteOnly));
+        QList<QByteArray> clash = lines;
+        clash[3] = russian + "##" + russian + "#" + QByteArray(classes - 3, '#') + "\r";
+        h.write(clash.join('\n'));
+        h.close();
+        const Run lim = cli(dir.path(), {QStringLiteral("day"), QStringLiteral("arrange"), QStringLiteral("02.01.2030"),
+                                         QStringLiteral("--passes"), QStringLiteral("3"), QStringLiteral("--cbox12"),
+                                         QStringLiteral("1"), QStringLiteral("--max-seconds"), QStringLiteral("0.2"),
+                                         QStringLiteral("--seed"), QStringLiteral("1")});
+        QCOMPARE(lim.rc, 0);
+        const QJsonObject lo = QJsonDocument::fromJson(lim.out).object();
+        const QJsonArray lp = lo.value(u"passes").toArray();
+        QCOMPARE(lp.size(), 3);
+        for (const auto &p : lp) {
+            QVERIFY(!p.toObject().value(u"solved").toBool(true));
+            QVERIFY(p.toObject().value(u"sum").toInt(-1) >= 0);
+        }
+        QCOMPARE(lo.value(u"stopped").toBool(true), false);
+        QCOMPARE(lo.value(u"solved").toBool(true), false);
+        QCOMPARE(lo.value(u"message").toString(),
+                 QStringLiteral("Сделайте несколько перестановок вручную и повторите автоподбор еще раз"));
     }
 };
 
