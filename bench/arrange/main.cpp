@@ -2,6 +2,7 @@
 //
 // bench_arrange [--data DIR] [--pass-ms MS] [--seed S] [--days LIST] [INSTANCE...]
 //
+// DIR defaults to ../shared/datasets beside the source tree of this build.
 // Each weekday of an instance (a folder of DIR holding <ID>.json and
 // <ID>.solutions.json) becomes one day of the editor: classes as columns
 // (first-shift classes first, the second shift through vt_sm_x / vt_sm_y),
@@ -23,8 +24,10 @@
 #include "schedule/daytable.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -357,7 +360,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    QString dataDir = QStringLiteral("/work/shared/datasets");
+    // Beside the checkout this program was built from: <source>/../shared/datasets.
+    QString dataDir = QDir::cleanPath(QStringLiteral(RASPEDIT_SOURCE_DIR "/../shared/datasets"));
     qint64 passMs = 1000;
     quint32 seed = 20240901;
     QList<int> onlyDays;
@@ -375,6 +379,10 @@ int main(int argc, char **argv)
                 onlyDays << s.toInt();
         else
             ids << a;
+    }
+    if (!QFileInfo(dataDir).isDir()) {
+        out(QStringLiteral("no data sets in %1: name their folder with --data DIR").arg(dataDir));
+        return 2;
     }
     if (ids.isEmpty())
         ids = QStringList{QStringLiteral("xhstt-KS-PR-11"), QStringLiteral("xhstt-BR-SN-00"),
