@@ -7,6 +7,7 @@
 #include "arrange.h"
 
 #include "core/helpers.h"
+#include "optimize.h"
 #include "teachers.h"
 
 #include <QDateTime>
@@ -517,6 +518,7 @@ ArrangeResult AutoArrange::Circle1Click(const ArrangeOptions &opt, ArrangeObserv
     m_t.ListBox4Visible = false;
     QRandomGenerator rng(opt.seed ? *opt.seed
                                   : quint32(QDateTime::currentMSecsSinceEpoch()) ^ quint32(quintptr(this)));
+    const auto nextSeed = [&rng]() { return rng.generate(); };
     Circle1 = false;
     Circle2 = true;
     Circle3 = false;
@@ -526,7 +528,7 @@ ArrangeResult AutoArrange::Circle1Click(const ArrangeOptions &opt, ArrangeObserv
         m_st.povtor_svobodur[size_t(i)].clear();
     int k = 1;
     m_st.max_prohod = std::clamp(m_st.max_prohod, 1, kMaxProhod);
-    const int passes = m_st.max_prohod;
+    const int passes = opt.noPasses ? 0 : m_st.max_prohod;
     if (m_st.var_rasp.size() != passes + 1)
         m_st.var_rasp.resize(passes + 1);
     toItog(m_t, m_st.var_rasp[0]);
@@ -540,6 +542,14 @@ ArrangeResult AutoArrange::Circle1Click(const ArrangeOptions &opt, ArrangeObserv
 
     TPodbor &sost = m_st.sost_rasp;
     HintIndex hx;
+    if (passes == 0) {
+        // Undo still brings back the day before the run.
+        toIshod(m_t, sost);
+        sost.itog_ur = sost.ishod_ur;
+        sost.itog_kab = sost.ishod_kab;
+        sost.itog_uch = sost.ishod_uch;
+        sost.itog_styl = sost.ishod_styl;
+    }
     for (int p = 1; p <= passes; ++p) {
         ++ProgressBar2;
         Label25 = QStringLiteral("Проход %1 из %2").arg(p).arg(passes);
@@ -603,6 +613,10 @@ ArrangeResult AutoArrange::Circle1Click(const ArrangeOptions &opt, ArrangeObserv
     }
     fromItog(m_t, m_st.var_rasp[best]);
     res.chosen = best;
+
+    if ((opt.optimizeSeconds > 0 || opt.optimizeEvaluations > 0) && m_st.RecExit == 0)
+        improve(opt, frame, nextSeed(), observer, res.improved);
+
     res.stopped = m_st.RecExit != 0;
     {
         TPodbor now;
@@ -620,8 +634,8 @@ ArrangeResult AutoArrange::Circle1Click(const ArrangeOptions &opt, ArrangeObserv
     Circle3 = true;
     Rct_PrBar2 = false;
     m_running = false;
-    // A day left with a coincidence (a pass ended by a time limit) is not
-    // reported as done.
+    // A day left with a coincidence (a pass cut short by a time limit) is
+    // not reported as done.
     m_prompt.Rct_SoobPokaz(res.stopped || !res.solved ? QStringLiteral(
                                              "Сделайте несколько перестановок вручную и повторите автоподбор еще раз")
                                        : QStringLiteral("Готово!"),
@@ -629,6 +643,68 @@ ArrangeResult AutoArrange::Circle1Click(const ArrangeOptions &opt, ArrangeObserv
     if (m_t.CheckBox4)
         m_analysis.Okna(1, -1);
     return res;
+}
+
+namespace {
+// Shows the optimizer's progress in the panel and passes it to the window.
+class ImproveRelay : public OptimizeObserver
+{
+public:
+    ImproveRelay(ProgramState &st, AutoArrange &a, ArrangeObserver *outer, int before)
+        : m_st(st), m_a(a), m_outer(outer), m_before(before)
+    {
+    }
+    bool progress(const OptimizeProgress &pr, const GapOptimizer &opt) override
+    {
+        m_a.Label25 = QStringLiteral("Уменьшение окон: было %1, стало %2").arg(m_before).arg(pr.best.gaps);
+        if (m_outer) {
+            if (m_best.itog_ur.rows() == 0)
+                m_best = m_shape;
+            if (pr.best.gaps != m_shown || pr.best.coincidences != m_shownConf) {
+                opt.writeBest(m_best);
+                m_shown = pr.best.gaps;
+                m_shownConf = pr.best.coincidences;
+            }
+            m_outer->improving({pr.best.gaps, pr.best.coincidences, pr.evaluations, pr.seconds, m_best});
+        }
+        return m_st.RecExit == 1;
+    }
+    TPodbor m_shape;
+
+private:
+    ProgramState &m_st;
+    AutoArrange &m_a;
+    ArrangeObserver *m_outer;
+    int m_before;
+    int m_shown = -1, m_shownConf = -1;
+    TPodbor m_best;
+};
+} // namespace
+
+void AutoArrange::improve(const ArrangeOptions &opt, const ArrangeFrame &frame, quint32 seed,
+                          ArrangeObserver *observer, ImproveReport &rep)
+{
+    TPodbor work;
+    toItog(m_t, work);
+    OptimizeOptions o;
+    o.seconds = opt.optimizeSeconds;
+    o.maxEvaluations = opt.optimizeEvaluations;
+    o.seed = seed;
+    const OptimizeScore given = scoreDay(frame, work);
+    ProgressBar2 = ProgressBar2Max;
+    Rct_PrBar2 = true;
+    Label25 = QStringLiteral("Уменьшение окон: было %1, стало %1").arg(given.gaps);
+    ImproveRelay relay(m_st, *this, observer, given.gaps);
+    relay.m_shape = work;
+    const OptimizeReport r = optimizeDay(frame, work, o, &relay);
+    fromItog(m_t, work);
+    rep.ran = true;
+    rep.before = r.before.gaps;
+    rep.after = r.after.gaps;
+    rep.coincidencesBefore = r.before.coincidences;
+    rep.coincidencesAfter = r.after.coincidences;
+    rep.seconds = r.seconds;
+    rep.evaluations = r.evaluations;
 }
 
 void AutoArrange::Circle2Click()

@@ -108,6 +108,16 @@ struct ArrangeStep
     const TPodbor &sost_rasp; // itog fields: the arrangement being worked on
 };
 
+// What the observer sees while the gap optimizer improves the chosen day.
+struct ImproveStep
+{
+    int gaps = 0;           // gaps of the best day so far
+    int coincidences = 0;   // its teacher coincidences (0 once the day is solved)
+    qint64 evaluations = 0; // moves evaluated so far
+    double seconds = 0;     // time used so far
+    const TPodbor &best;    // itog fields: the best day so far
+};
+
 class ArrangeObserver
 {
 public:
@@ -120,12 +130,30 @@ public:
     // After every pass, once it has been scored (var_rasp[pass].sum) and the
     // starting schedule is back in the table; the progress fields are set.
     virtual void pass(const ArrangeStep &) {}
+    // During the improvement after the passes, a few times a tenth of a
+    // second. The stop button (RecExit := 1) ends it keeping the best found.
+    virtual void improving(const ImproveStep &) {}
 };
 
 struct ArrangeOptions
 {
     ArrangeLimits limits;
     std::optional<quint32> seed; // none: seeded from the clock
+    bool noPasses = false;       // run no pass: only the optimizer, on the day as it is
+    // The gap optimizer after the passes (optimize.h): time budget in seconds
+    // and/or evaluation budget; both 0: not run.
+    double optimizeSeconds = 0;
+    qint64 optimizeEvaluations = 0;
+};
+
+struct ImproveReport
+{
+    bool ran = false;
+    int before = 0; // gaps of the chosen pass (or of the day, without passes)
+    int after = 0;  // gaps of the day put into the table
+    int coincidencesBefore = 0, coincidencesAfter = 0;
+    double seconds = 0;
+    qint64 evaluations = 0;
 };
 
 struct PassReport
@@ -144,6 +172,7 @@ struct ArrangeResult
     int chosen = 0;          // index into var_rasp put into the table (0: the starting schedule)
     bool stopped = false;    // RecExit was set during the run
     bool solved = false;     // the day in the table has no coincidence and valid class blocks
+    ImproveReport improved;  // the gap optimizer, when it ran
 };
 
 // The panel "Автоподбор" on one table: start, stop and undo, the states of
@@ -158,7 +187,8 @@ public:
 
     // Start. Refuses an empty schedule ("Заполните расписание"), asks before
     // discarding unsaved data, then runs max_prohod passes and puts the best
-    // one into the table. Refused while a run is going on.
+    // one into the table; with an optimizer budget, improves that day further
+    // (unless stopped). Refused while a run is going on.
     ArrangeResult Circle1Click(const ArrangeOptions &opt, ArrangeObserver *observer = nullptr);
     // Stop: RecExit := 1 and the idle state of the buttons at once; the run
     // ends after the current iteration, its pass scored.
@@ -184,6 +214,9 @@ private:
     // Checks "совпадения"; a change of mode repaints and focuses cell (1, 1)
     // as the radio button's change handler does.
     void checkSovpadeniya();
+    // The gap optimizer on the day in the table; the best day found goes back into it.
+    void improve(const ArrangeOptions &opt, const ArrangeFrame &frame, quint32 seed, ArrangeObserver *observer,
+                 ImproveReport &rep);
 
     ProgramState &m_st;
     DayTable &m_t;

@@ -1,6 +1,7 @@
 // raspedit-cli day arrange on the demonstration school: a fixed seed repeats
 // a run exactly, --save writes the arranged day, --max-seconds ends each pass
-// of a day that cannot be arranged, an empty day is refused.
+// of a day that cannot be arranged, --optimize adds the gap optimizer (alone
+// with --passes 0), an empty day is refused.
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -9,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -75,6 +78,47 @@ private slots:
             for (const auto &c : row.toArray())
                 arranged.append(c.toObject().value(u"ur"));
         QCOMPARE(shown, arranged);
+
+        // --optimize improves the chosen pass and reports it; an evaluation
+        // budget repeats exactly with the same seed.
+        const QStringList optArgs{QStringLiteral("day"), QStringLiteral("arrange"), date,
+                                  QStringLiteral("--seed"), QStringLiteral("5"), QStringLiteral("--optimize"),
+                                  QStringLiteral("30"), QStringLiteral("--optimize-evaluations"),
+                                  QStringLiteral("200000")};
+        const Run op = cli(dir.path(), optArgs);
+        QCOMPARE(op.rc, 0);
+        const QJsonObject oo = QJsonDocument::fromJson(op.out).object();
+        const QJsonObject improved = oo.value(u"optimized").toObject();
+        QCOMPARE(improved.keys(), (QStringList{"after", "before", "evaluations", "seconds"}));
+        const int chosenSum = oo.value(u"passes").toArray().at(oo.value(u"chosen").toInt() - 1).toObject()
+                                  .value(u"sum").toInt(-1);
+        QCOMPARE(improved.value(u"before").toInt(), chosenSum);
+        QVERIFY(improved.value(u"after").toInt(-1) >= 0);
+        QVERIFY(improved.value(u"after").toInt() <= chosenSum);
+        QCOMPARE(improved.value(u"evaluations").toDouble(), 200000.0);
+        QVERIFY(oo.value(u"solved").toBool());
+        QCOMPARE(oo.value(u"message").toString(), QStringLiteral("Готово!"));
+        QJsonObject a1 = oo, a2 = QJsonDocument::fromJson(cli(dir.path(), optArgs).out).object();
+        a1.remove(u"optimized"_s);
+        a2.remove(u"optimized"_s);
+        QCOMPARE(a2, a1);
+        // Without an optimizer budget no "optimized" is given.
+        QVERIFY(!o.contains(u"optimized"));
+
+        // --passes 0 --optimize: the loaded day alone, no pass run.
+        const Run alone = cli(dir.path(), {QStringLiteral("day"), QStringLiteral("arrange"), date,
+                                           QStringLiteral("--passes"), QStringLiteral("0"), QStringLiteral("--optimize"),
+                                           QStringLiteral("0.3"), QStringLiteral("--seed"), QStringLiteral("1")});
+        QCOMPARE(alone.rc, 0);
+        const QJsonObject ao = QJsonDocument::fromJson(alone.out).object();
+        QVERIFY(ao.value(u"passes").toArray().isEmpty());
+        QCOMPARE(ao.value(u"chosen").toInt(-1), 0);
+        QVERIFY(ao.value(u"optimized").toObject().value(u"after").toInt(-1)
+                <= ao.value(u"optimized").toObject().value(u"before").toInt(-1));
+        QCOMPARE(cli(dir.path(), {QStringLiteral("day"), QStringLiteral("arrange"), date, QStringLiteral("--passes"),
+                                  QStringLiteral("0")})
+                     .rc,
+                 2);
 
         QCOMPARE(cli(dir.path(), {QStringLiteral("day"), QStringLiteral("arrange"), date, QStringLiteral("--passes"),
                                   QStringLiteral("41")})
