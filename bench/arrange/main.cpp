@@ -15,6 +15,8 @@
 // more with --opt-passes passes (default 1) followed by S seconds of the gap
 // optimizer, and the result is checked independently: coincidences with
 // Sootv, class blocks with SootvKlassa, gaps recounted with Okna mode 2.
+// --opt-evals N gives the optimizer N evaluations instead of a time (the
+// same result on any machine), --restarts R its number of restarts.
 // --only-optimize skips the table of 1, 5 and 20 passes.
 //
 // A cell holds one lesson: where a class has several lessons in one period
@@ -376,6 +378,8 @@ int main(int argc, char **argv)
     double optimizeS = 10;
     int optPasses = 1;
     bool onlyOptimize = false;
+    qint64 optEvals = 0;
+    int restarts = 4;
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
         if (a == QLatin1String("--data") && !args.isEmpty())
@@ -388,6 +392,10 @@ int main(int argc, char **argv)
             optimizeS = args.takeFirst().toDouble();
         else if (a == QLatin1String("--opt-passes") && !args.isEmpty())
             optPasses = std::clamp(args.takeFirst().toInt(), 0, kMaxProhod);
+        else if (a == QLatin1String("--opt-evals") && !args.isEmpty())
+            optEvals = args.takeFirst().toLongLong();
+        else if (a == QLatin1String("--restarts") && !args.isEmpty())
+            restarts = args.takeFirst().toInt();
         else if (a == QLatin1String("--only-optimize"))
             onlyOptimize = true;
         else if (a == QLatin1String("--days") && !args.isEmpty())
@@ -499,7 +507,9 @@ int main(int argc, char **argv)
                 opt.limits = defaultLimits(d.st, d.t);
                 opt.seed = seed;
                 opt.noPasses = optPasses == 0;
-                opt.optimizeSeconds = optimizeS;
+                opt.optimizeSeconds = optEvals > 0 ? 0 : optimizeS;
+                opt.optimizeEvaluations = optEvals;
+                opt.optimizeRestarts = restarts;
                 PassBudget budget(passMs);
                 const ArrangeResult r = arr.Circle1Click(opt, &budget);
                 // Checked apart from the optimizer's own counting.
@@ -535,10 +545,11 @@ int main(int argc, char **argv)
     }
     if (!optRows.isEmpty()) {
         out(QString());
-        out(QStringLiteral("optimizer: %1 pass(es) of at most %2 ms, then %3 s; gaps recounted with Okna mode 2")
+        out(QStringLiteral("optimizer: %1 pass(es) of at most %2 ms, then %3, %4 restarts; gaps recounted with Okna mode 2")
                 .arg(optPasses)
                 .arg(passMs)
-                .arg(optimizeS));
+                .arg(optEvals > 0 ? QStringLiteral("%1 evaluations").arg(optEvals) : QStringLiteral("%1 s").arg(optimizeS))
+                .arg(restarts));
         out(QStringLiteral("| instance | day | own gaps | passes' gaps | optimized gaps | coincidence | invalid classes | "
                            "target met | seconds | evaluations | million evaluations/s | optimizer's count |"));
         out(QStringLiteral("|---|---|---|---|---|---|---|---|---|---|---|---|"));

@@ -646,20 +646,19 @@ ArrangeResult AutoArrange::Circle1Click(const ArrangeOptions &opt, ArrangeObserv
 }
 
 namespace {
-// Shows the optimizer's progress in the panel and passes it to the window.
+// Shows the optimizer's progress in the panel and passes it to the window,
+// with the best day so far written out only when it has changed.
 class ImproveRelay : public OptimizeObserver
 {
 public:
-    ImproveRelay(ProgramState &st, AutoArrange &a, ArrangeObserver *outer, int before)
-        : m_st(st), m_a(a), m_outer(outer), m_before(before)
+    ImproveRelay(ProgramState &st, AutoArrange &a, ArrangeObserver *outer, int before, const TPodbor &day)
+        : m_st(st), m_a(a), m_outer(outer), m_before(before), m_best(day)
     {
     }
     bool progress(const OptimizeProgress &pr, const GapOptimizer &opt) override
     {
         m_a.Label25 = QStringLiteral("Уменьшение окон: было %1, стало %2").arg(m_before).arg(pr.best.gaps);
         if (m_outer) {
-            if (m_best.itog_ur.rows() == 0)
-                m_best = m_shape;
             if (pr.best.gaps != m_shown || pr.best.coincidences != m_shownConf) {
                 opt.writeBest(m_best);
                 m_shown = pr.best.gaps;
@@ -669,15 +668,14 @@ public:
         }
         return m_st.RecExit == 1;
     }
-    TPodbor m_shape;
 
 private:
     ProgramState &m_st;
     AutoArrange &m_a;
     ArrangeObserver *m_outer;
     int m_before;
-    int m_shown = -1, m_shownConf = -1;
     TPodbor m_best;
+    int m_shown = -1, m_shownConf = -1;
 };
 } // namespace
 
@@ -689,13 +687,13 @@ void AutoArrange::improve(const ArrangeOptions &opt, const ArrangeFrame &frame, 
     OptimizeOptions o;
     o.seconds = opt.optimizeSeconds;
     o.maxEvaluations = opt.optimizeEvaluations;
+    o.restarts = opt.optimizeRestarts;
     o.seed = seed;
     const OptimizeScore given = scoreDay(frame, work);
     ProgressBar2 = ProgressBar2Max;
     Rct_PrBar2 = true;
     Label25 = QStringLiteral("Уменьшение окон: было %1, стало %1").arg(given.gaps);
-    ImproveRelay relay(m_st, *this, observer, given.gaps);
-    relay.m_shape = work;
+    ImproveRelay relay(m_st, *this, observer, given.gaps, work);
     const OptimizeReport r = optimizeDay(frame, work, o, &relay);
     fromItog(m_t, work);
     rep.ran = true;

@@ -144,6 +144,7 @@ struct ArrangeOptions
     // and/or evaluation budget; both 0: not run.
     double optimizeSeconds = 0;
     qint64 optimizeEvaluations = 0;
+    int optimizeRestarts = 4; // the optimizer's budget is shared by this many runs from the chosen day
 };
 
 struct ImproveReport
