@@ -341,6 +341,16 @@ void shuffleBlocks(DayTable &t, quint32 seed)
     }
 }
 
+// The school's day with its teachers and second-shift locks, each class's
+// block shuffled: where every run starts.
+void shuffledStart(Day &d, DayEngine &e, quint32 shuffleSeed)
+{
+    e.PoiskUchit(QString(), 1);
+    e.VtorayaSmenaBlok(1);
+    shuffleBlocks(d.t, shuffleSeed);
+    e.PoiskUchit(QString(), 0);
+}
+
 // Ends a pass once it has run for its time budget.
 class PassBudget : public ArrangeObserver
 {
@@ -452,10 +462,7 @@ int main(int argc, char **argv)
                 Day d;
                 buildDay(in, day, in.primary, d);
                 DayEngine e(d.st, d.t, prompt);
-                e.PoiskUchit(QString(), 1);
-                e.VtorayaSmenaBlok(1);
-                shuffleBlocks(d.t, seed + quint32(day));
-                e.PoiskUchit(QString(), 0);
+                shuffledStart(d, e, seed + quint32(day));
                 d.st.max_prohod = passes;
                 d.st.var_rasp.resize(passes + 1);
                 AutoArrange arr(d.st, d.t, e, prompt);
@@ -496,10 +503,7 @@ int main(int argc, char **argv)
                 Day d;
                 buildDay(in, day, in.primary, d);
                 DayEngine e(d.st, d.t, prompt);
-                e.PoiskUchit(QString(), 1);
-                e.VtorayaSmenaBlok(1);
-                shuffleBlocks(d.t, seed + quint32(day));
-                e.PoiskUchit(QString(), 0);
+                shuffledStart(d, e, seed + quint32(day));
                 d.st.max_prohod = std::max(1, optPasses);
                 d.st.var_rasp.resize(d.st.max_prohod + 1);
                 AutoArrange arr(d.st, d.t, e, prompt);

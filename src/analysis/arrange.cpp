@@ -302,14 +302,6 @@ private:
     int m_epoch = 0;
 };
 
-// The grids of p's itog fields cover the frame.
-bool covers(const ArrangeFrame &f, const TPodbor &p)
-{
-    return p.itog_ur.rows() >= f.rows() && p.itog_ur.cols() >= f.cols() && p.itog_kab.rows() >= f.rows() &&
-           p.itog_kab.cols() >= f.cols() && p.itog_uch.rows() >= f.rows() && p.itog_uch.cols() >= f.cols() &&
-           p.itog_styl.rows() >= f.rows() && p.itog_styl.cols() >= f.cols();
-}
-
 // Repair after a move: up to three rounds over the invalid classes. True
 // when a class is still invalid in the third round.
 bool repair(Work &w, QRandomGenerator &rng)
@@ -377,6 +369,13 @@ ArrangeFrame::ArrangeFrame(const ProgramState &st, const ArrangeLimits &lim, int
     m_L = std::clamp(m_L, 0, m_rows);
 }
 
+bool coversFrame(const ArrangeFrame &f, const TPodbor &p)
+{
+    return p.itog_ur.rows() >= f.rows() && p.itog_ur.cols() >= f.cols() && p.itog_kab.rows() >= f.rows() &&
+           p.itog_kab.cols() >= f.cols() && p.itog_uch.rows() >= f.rows() && p.itog_uch.cols() >= f.cols() &&
+           p.itog_styl.rows() >= f.rows() && p.itog_styl.cols() >= f.cols();
+}
+
 ShiftBounds ArrangeFrame::bounds(int col) const
 {
     ShiftBounds b;
@@ -411,40 +410,15 @@ bool SootvKlassa(const ArrangeFrame &f, int nom, const CellGrid<QString> &ur, co
 {
     if (nom < 1 || nom > f.cols() || ur.cols() < f.cols() || styl.cols() < f.cols())
         return true;
-    const ShiftBounds b = f.bounds(nom);
-    const int end = std::min({b.end, ur.rows(), styl.rows()});
-    int e = 0;
-    for (int r = b.start; r <= end; ++r)
-        if (!ur(r, nom).isEmpty()) {
-            e = r;
-            break;
-        }
-    if (e == 0)
-        return true;
-    int g = e - b.start;
-    for (int r = b.start; r < e; ++r)
-        if (styl(r, nom) != kStylLocked) {
-            g = 0;
-            break;
-        }
-    if (e - 1 > b.allowance + b.offset + g)
-        return false;
-    int last = e;
-    for (int r = end; r >= e; --r)
-        if (!ur(r, nom).isEmpty()) {
-            last = r;
-            break;
-        }
-    for (int r = e; r <= last; ++r)
-        if (ur(r, nom).isEmpty())
-            return false;
-    return true;
+    return validBlock(
+        f.bounds(nom), std::min(ur.rows(), styl.rows()), [&](int r) { return ur(r, nom).isEmpty(); },
+        [&](int r) { return styl(r, nom) == kStylLocked; });
 }
 
 QString SvobodUr(const ProgramState &st, const ArrangeFrame &f, const TPodbor &rasp, int jj, const QString &uch,
                  QRandomGenerator &rng)
 {
-    if (jj < 1 || jj > f.cols() || !covers(f, rasp))
+    if (jj < 1 || jj > f.cols() || !coversFrame(f, rasp))
         return QString();
     TPodbor p = rasp;
     HintIndex hx;
@@ -459,7 +433,7 @@ TPodbor compactedCopy(const ArrangeFrame &f, const TPodbor &rasp, const QString 
                       void (Work::*sweep)(int))
 {
     TPodbor p = rasp;
-    if (jj < 1 || jj > f.cols() || !covers(f, p))
+    if (jj < 1 || jj > f.cols() || !coversFrame(f, p))
         return p;
     HintIndex hx;
     Work w(f, p, hx, pust);
@@ -481,7 +455,7 @@ TPodbor RaspKlassDown(const ArrangeFrame &f, const TPodbor &rasp, const QString 
 TPodbor RaspUp(const ArrangeFrame &f, const TPodbor &rasp, const QString &pust)
 {
     TPodbor p = rasp;
-    if (!covers(f, p))
+    if (!coversFrame(f, p))
         return p;
     HintIndex hx;
     Work w(f, p, hx, pust);

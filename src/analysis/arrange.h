@@ -23,6 +23,7 @@
 #include <QRandomGenerator>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 
 namespace raspedit {
@@ -72,6 +73,9 @@ private:
     ArrangeLimits m_lim;
 };
 
+// The grids of p's itog fields cover the frame's rows and classes.
+bool coversFrame(const ArrangeFrame &f, const TPodbor &p);
+
 // 1 when no two cells of one row (rows 1..L) share a teacher, else 0. Names
 // are compared exactly; a missing name never matches.
 int Sootv(const ArrangeFrame &f, const CellGrid<QString> &uch);
@@ -81,6 +85,40 @@ int Sootv(const ArrangeFrame &f, const CellGrid<QString> &uch);
 // allowance) and there is no empty row between the first and the last lesson.
 // Rows outside the column's bounds are not looked at.
 bool SootvKlassa(const ArrangeFrame &f, int nom, const CellGrid<QString> &ur, const CellGrid<TFontStyles> &styl);
+
+// The test of SootvKlassa on one column of rows 1..rows read through
+// empty(row) (no lesson) and locked(row).
+template <class Empty, class Locked>
+bool validBlock(const ShiftBounds &b, int rows, Empty empty, Locked locked)
+{
+    const int end = std::min(b.end, rows);
+    int e = 0;
+    for (int r = b.start; r <= end; ++r)
+        if (!empty(r)) {
+            e = r;
+            break;
+        }
+    if (e == 0)
+        return true;
+    int g = e - b.start;
+    for (int r = b.start; r < e; ++r)
+        if (!locked(r)) {
+            g = 0;
+            break;
+        }
+    if (e - 1 > b.allowance + b.offset + g)
+        return false;
+    int last = e;
+    for (int r = end; r >= e; --r)
+        if (!empty(r)) {
+            last = r;
+            break;
+        }
+    for (int r = e; r <= last; ++r)
+        if (empty(r))
+            return false;
+    return true;
+}
 
 // Candidate rows (their designators, in row order) for the lesson of teacher
 // hint `uch` in column jj of rasp's itog fields: rows of the column's bounds

@@ -10,6 +10,8 @@
 // row, and the texts are written back once at the end.
 #include "optimize.h"
 
+#include "nametable.h"
+#include "rooms.h"
 #include "teachers.h"
 
 #include <QElapsedTimer>
@@ -19,6 +21,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <deque>
 #include <vector>
 
 namespace raspedit {
@@ -84,8 +87,8 @@ public:
                 s.hid[size_t(k)] = internHint(hintIds, p.itog_uch(r, c));
                 s.rid[size_t(k)] = internRoomText(roomTextIds, p.itog_kab(r, c));
             }
-        T = int(m_teacherIds.size());
-        NR = int(m_roomIds.size());
+        T = m_teachers.size();
+        NR = m_rooms.size();
         m_colMovable.assign(size_t(C + 1), {});
         m_fixedShape.assign(size_t(C + 1), 0);
         m_bounds.assign(size_t(C + 1), {});
@@ -192,27 +195,16 @@ private:
     int at(int r, int c) const { return r * W + c; }
     int tr(int t, int r) const { return t * (R + 1) + r; }
 
-    int nameId(QHash<QString, int> &ids, std::vector<QString> &names, QStringView n)
-    {
-        if (n.isEmpty())
-            return -1;
-        const QString k = n.toString();
-        const auto it = ids.constFind(k);
-        if (it != ids.cend())
-            return it.value();
-        const int id = int(names.size());
-        ids.insert(k, id);
-        names.push_back(k);
-        return id;
-    }
+    int nameId(NameTable &names, QStringView n) { return n.isEmpty() ? -1 : names.intern(n); }
 
     int internHint(QHash<QString, int> &ids, const QString &h)
     {
         const auto it = ids.constFind(h);
         if (it != ids.cend())
             return it.value();
+        // The views point into the day's own hints, which outlive the search.
         const UchPara p = splitTeachers(h);
-        Pair t{nameId(m_teacherIdx, m_teacherIds, p.first), nameId(m_teacherIdx, m_teacherIds, p.second)};
+        Pair t{nameId(m_teachers, p.first), nameId(m_teachers, p.second)};
         if (t.a == t.b)
             t.b = -1;
         if (t.a < 0)
@@ -228,22 +220,11 @@ private:
         const auto it = ids.constFind(text);
         if (it != ids.cend())
             return it.value();
-        // The room coincidence reading: the first "\" counts as "/", the
-        // parts around the first "/" are the rooms, each when not empty.
-        QString buf = text;
-        const qsizetype bs = buf.indexOf(u'\\');
-        if (bs >= 0)
-            buf[bs] = u'/';
-        Pair rm;
-        const qsizetype sl = buf.indexOf(u'/');
-        if (sl < 0) {
-            rm.a = nameId(m_roomIdx, m_roomIds, buf);
-        } else {
-            rm.a = nameId(m_roomIdx, m_roomIds, QStringView(buf).left(sl));
-            rm.b = nameId(m_roomIdx, m_roomIds, QStringView(buf).mid(sl + 1));
-            if (rm.a < 0)
-                std::swap(rm.a, rm.b);
-        }
+        m_roomTexts.emplace_back();
+        const Rooms rooms = splitRooms(text, m_roomTexts.back());
+        Pair rm{nameId(m_rooms, rooms.r[0]), rooms.n > 1 ? nameId(m_rooms, rooms.r[1]) : -1};
+        if (rm.a < 0)
+            std::swap(rm.a, rm.b);
         const int id = int(m_textRooms.size());
         m_textRooms.push_back(rm);
         ids.insert(text, id);
@@ -253,34 +234,9 @@ private:
     // SootvKlassa on the emptiness of the current state.
     bool valid(int c) const
     {
-        const ShiftBounds &b = m_bounds[size_t(c)];
-        const int end = std::min(b.end, R);
-        int e = 0;
-        for (int r = b.start; r <= end; ++r)
-            if (!s.emp[size_t(at(r, c))]) {
-                e = r;
-                break;
-            }
-        if (e == 0)
-            return true;
-        int g = e - b.start;
-        for (int r = b.start; r < e; ++r)
-            if (!m_lockedCell[size_t(at(r, c))]) {
-                g = 0;
-                break;
-            }
-        if (e - 1 > b.allowance + b.offset + g)
-            return false;
-        int last = e;
-        for (int r = end; r >= e; --r)
-            if (!s.emp[size_t(at(r, c))]) {
-                last = r;
-                break;
-            }
-        for (int r = e; r <= last; ++r)
-            if (s.emp[size_t(at(r, c))])
-                return false;
-        return true;
+        return validBlock(
+            m_bounds[size_t(c)], R, [&](int r) { return s.emp[size_t(at(r, c))] != 0; },
+            [&](int r) { return m_lockedCell[size_t(at(r, c))] != 0; });
     }
 
     int gapsOf(int t) const
@@ -540,8 +496,8 @@ private:
     std::vector<std::vector<int>> m_colMovable;
     std::vector<int> m_moveCols;
     std::vector<Pair> m_hintTeachers, m_textRooms;
-    QHash<QString, int> m_teacherIdx, m_roomIdx;
-    std::vector<QString> m_teacherIds, m_roomIds;
+    NameTable m_teachers, m_rooms;
+    std::deque<QString> m_roomTexts; // room texts with "\" read as "/", seen by m_rooms' views
     std::vector<int> m_teacherStamp, m_touched, m_newGaps, m_colStamp, m_chain;
     int m_stamp = 0, m_chainStamp = 0, m_invalid = 0;
     std::vector<int> m_best;
@@ -549,18 +505,11 @@ private:
     qint64 m_evaluations = 0, m_accepted = 0;
 };
 
-bool covers(const ArrangeFrame &f, const TPodbor &p)
-{
-    return p.itog_ur.rows() >= f.rows() && p.itog_ur.cols() >= f.cols() && p.itog_kab.rows() >= f.rows() &&
-           p.itog_kab.cols() >= f.cols() && p.itog_uch.rows() >= f.rows() && p.itog_uch.cols() >= f.cols() &&
-           p.itog_styl.rows() >= f.rows() && p.itog_styl.cols() >= f.cols();
-}
-
 } // namespace
 
 OptimizeScore scoreDay(const ArrangeFrame &f, const TPodbor &p)
 {
-    if (!covers(f, p))
+    if (!coversFrame(f, p))
         return {};
     const Search s(f, p);
     return s.score();
@@ -569,7 +518,7 @@ OptimizeScore scoreDay(const ArrangeFrame &f, const TPodbor &p)
 OptimizeReport optimizeDay(const ArrangeFrame &f, TPodbor &p, const OptimizeOptions &o, OptimizeObserver *observer)
 {
     OptimizeReport rep;
-    if (!covers(f, p) || f.rows() > 31)
+    if (!coversFrame(f, p) || f.rows() > 31)
         return rep;
     const OptimizeScore given = scoreDay(f, p);
     // Classes whose block is broken are closed up first, as the passes'
