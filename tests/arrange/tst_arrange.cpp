@@ -4,6 +4,7 @@
 #include "analysis/arrange.h"
 #include "analysis/dayengine.h"
 #include "analysis/gaps.h"
+#include "arrangeday.h"
 
 #include <QTest>
 
@@ -12,45 +13,10 @@ using namespace raspedit;
 namespace {
 
 // A day of `cols` classes and `rows` lesson rows built in memory.
-struct Day
+struct Day : testing::ArrangeDay
 {
-    ProgramState st;
-    DayTable t;
-    ScriptedPrompt prompt;
-    DayEngine engine{st, t, prompt};
-
-    Day(int cols, int rows)
-    {
-        for (int i = 1; i <= cols; ++i)
-            st.mas_Klass << QStringList{QString::number(i), QStringLiteral("%1а").arg(i)};
-        st.max_ur = rows;
-        st.max_ur_staroe = rows;
-        KlassCreate(st, t);
-    }
-    // Column c gets its lessons from row 1: "Subject:Teacher" items, "" leaves a row empty.
-    void column(int c, const QStringList &cells)
-    {
-        for (int r = 1; r <= cells.size(); ++r) {
-            const QStringList p = cells[r - 1].split(u':');
-            t.cell(r, c).ur = p.value(0);
-            t.cell(r, c).uch = p.value(1);
-        }
-    }
-    void lock(int r, int c) { t.cell(r, c).styl = kStylLocked; }
-    ArrangeLimits limits() const
-    {
-        ArrangeLimits l;
-        l.CBox12 = st.max_ur;
-        l.CBox22 = st.max_ur;
-        return l;
-    }
+    using ArrangeDay::ArrangeDay;
     ArrangeFrame frame() const { return ArrangeFrame(st, limits(), st.max_ur, st.klassvis); }
-    TPodbor snap() const
-    {
-        TPodbor p;
-        toItog(t, p);
-        return p;
-    }
     QStringList col(int c) const
     {
         QStringList l;

@@ -7,6 +7,7 @@
 #include "analysis/dayengine.h"
 #include "analysis/gaps.h"
 #include "analysis/optimize.h"
+#include "arrangeday.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -17,42 +18,12 @@ using namespace raspedit;
 
 namespace {
 
-struct Day
+struct Day : testing::ArrangeDay
 {
-    ProgramState st;
-    DayTable t;
-    ScriptedPrompt prompt;
-    DayEngine engine{st, t, prompt};
     ArrangeLimits lim;
 
-    Day(int cols, int rows)
-    {
-        for (int i = 1; i <= cols; ++i)
-            st.mas_Klass << QStringList{QString::number(i), QStringLiteral("%1а").arg(i)};
-        st.max_ur = rows;
-        st.max_ur_staroe = rows;
-        KlassCreate(st, t);
-        lim.CBox12 = rows;
-        lim.CBox22 = rows;
-    }
-    // Column c from row 1: "Subject:Teacher[:Room]" items, "" leaves a row empty.
-    void column(int c, const QStringList &cells)
-    {
-        for (int r = 1; r <= cells.size(); ++r) {
-            const QStringList p = cells[r - 1].split(u':');
-            t.cell(r, c).ur = p.value(0);
-            t.cell(r, c).uch = p.value(1);
-            t.cell(r, c).kab = p.value(2);
-        }
-    }
-    void lock(int r, int c) { t.cell(r, c).styl = kStylLocked; }
+    Day(int cols, int rows) : ArrangeDay(cols, rows), lim(limits()) {}
     ArrangeFrame frame() const { return ArrangeFrame(st, lim, st.max_ur, st.klassvis); }
-    TPodbor snap() const
-    {
-        TPodbor p;
-        toItog(t, p);
-        return p;
-    }
     int gaps() { return Okna(st, t, 2, -1); }
     // Optimizes the table in place.
     OptimizeReport optimize(qint64 evaluations, quint32 seed = 1, OptimizeObserver *obs = nullptr)
