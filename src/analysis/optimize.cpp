@@ -53,11 +53,13 @@ private:
 constexpr int kWeightTeacher = 1000;
 constexpr int kWeightRoom = 4;
 
+// The one or two teacher (or room) ids of a cell; -1 for none, a filled first.
 struct Pair
 {
     int a = -1, b = -1;
 };
 
+// One day under improvement: the counters, the moves and the annealing.
 class Search final : public GapOptimizer
 {
 public:
