@@ -7,6 +7,7 @@
 #include "arrange.h"
 
 #include "core/helpers.h"
+#include "optimize.h"
 #include "teachers.h"
 
 #include <QDateTime>
@@ -268,14 +269,23 @@ public:
         for (int i = row0; i >= 1 && i <= L; i += rowStep)
             for (int j = col0; j >= 1 && j <= K; j += colStep) {
                 const int h = m_hid(i, j);
-                if (h == 0 || locked(i, j))
+                if (h == 0)
                     continue;
-                for (int j2 = j + 1; j2 <= K; ++j2)
-                    if (hx.sub(h, m_hid(i, j2))) {
-                        fr = i;
-                        e = (locked(i, j2) || pick == 2) ? j : j2;
-                        return true;
-                    }
+                // A locked lesson on the left still has its clashes looked
+                // for: its unlocked partner is the one that moves. Two locked
+                // lessons can never be parted and are passed over.
+                const bool leftLocked = locked(i, j);
+                for (int j2 = j + 1; j2 <= K; ++j2) {
+                    const bool rightLocked = locked(i, j2);
+                    if ((leftLocked && rightLocked) || !hx.sub(h, m_hid(i, j2)))
+                        continue;
+                    fr = i;
+                    if (leftLocked)
+                        e = j2;
+                    else
+                        e = (rightLocked || pick == 2) ? j : j2;
+                    return true;
+                }
             }
         return false;
     }
@@ -291,14 +301,6 @@ private:
     std::vector<int> m_stamp;
     int m_epoch = 0;
 };
-
-// The grids of p's itog fields cover the frame.
-bool covers(const ArrangeFrame &f, const TPodbor &p)
-{
-    return p.itog_ur.rows() >= f.rows() && p.itog_ur.cols() >= f.cols() && p.itog_kab.rows() >= f.rows() &&
-           p.itog_kab.cols() >= f.cols() && p.itog_uch.rows() >= f.rows() && p.itog_uch.cols() >= f.cols() &&
-           p.itog_styl.rows() >= f.rows() && p.itog_styl.cols() >= f.cols();
-}
 
 // Repair after a move: up to three rounds over the invalid classes. True
 // when a class is still invalid in the third round.
@@ -367,6 +369,13 @@ ArrangeFrame::ArrangeFrame(const ProgramState &st, const ArrangeLimits &lim, int
     m_L = std::clamp(m_L, 0, m_rows);
 }
 
+bool coversFrame(const ArrangeFrame &f, const TPodbor &p)
+{
+    return p.itog_ur.rows() >= f.rows() && p.itog_ur.cols() >= f.cols() && p.itog_kab.rows() >= f.rows() &&
+           p.itog_kab.cols() >= f.cols() && p.itog_uch.rows() >= f.rows() && p.itog_uch.cols() >= f.cols() &&
+           p.itog_styl.rows() >= f.rows() && p.itog_styl.cols() >= f.cols();
+}
+
 ShiftBounds ArrangeFrame::bounds(int col) const
 {
     ShiftBounds b;
@@ -401,40 +410,15 @@ bool SootvKlassa(const ArrangeFrame &f, int nom, const CellGrid<QString> &ur, co
 {
     if (nom < 1 || nom > f.cols() || ur.cols() < f.cols() || styl.cols() < f.cols())
         return true;
-    const ShiftBounds b = f.bounds(nom);
-    const int end = std::min({b.end, ur.rows(), styl.rows()});
-    int e = 0;
-    for (int r = b.start; r <= end; ++r)
-        if (!ur(r, nom).isEmpty()) {
-            e = r;
-            break;
-        }
-    if (e == 0)
-        return true;
-    int g = e - b.start;
-    for (int r = b.start; r < e; ++r)
-        if (styl(r, nom) != kStylLocked) {
-            g = 0;
-            break;
-        }
-    if (e - 1 > b.allowance + b.offset + g)
-        return false;
-    int last = e;
-    for (int r = end; r >= e; --r)
-        if (!ur(r, nom).isEmpty()) {
-            last = r;
-            break;
-        }
-    for (int r = e; r <= last; ++r)
-        if (ur(r, nom).isEmpty())
-            return false;
-    return true;
+    return validBlock(
+        f.bounds(nom), std::min(ur.rows(), styl.rows()), [&](int r) { return ur(r, nom).isEmpty(); },
+        [&](int r) { return styl(r, nom) == kStylLocked; });
 }
 
 QString SvobodUr(const ProgramState &st, const ArrangeFrame &f, const TPodbor &rasp, int jj, const QString &uch,
                  QRandomGenerator &rng)
 {
-    if (jj < 1 || jj > f.cols() || !covers(f, rasp))
+    if (jj < 1 || jj > f.cols() || !coversFrame(f, rasp))
         return QString();
     TPodbor p = rasp;
     HintIndex hx;
@@ -449,7 +433,7 @@ TPodbor compactedCopy(const ArrangeFrame &f, const TPodbor &rasp, const QString 
                       void (Work::*sweep)(int))
 {
     TPodbor p = rasp;
-    if (jj < 1 || jj > f.cols() || !covers(f, p))
+    if (jj < 1 || jj > f.cols() || !coversFrame(f, p))
         return p;
     HintIndex hx;
     Work w(f, p, hx, pust);
@@ -471,7 +455,7 @@ TPodbor RaspKlassDown(const ArrangeFrame &f, const TPodbor &rasp, const QString 
 TPodbor RaspUp(const ArrangeFrame &f, const TPodbor &rasp, const QString &pust)
 {
     TPodbor p = rasp;
-    if (!covers(f, p))
+    if (!coversFrame(f, p))
         return p;
     HintIndex hx;
     Work w(f, p, hx, pust);
@@ -508,6 +492,7 @@ ArrangeResult AutoArrange::Circle1Click(const ArrangeOptions &opt, ArrangeObserv
     m_t.ListBox4Visible = false;
     QRandomGenerator rng(opt.seed ? *opt.seed
                                   : quint32(QDateTime::currentMSecsSinceEpoch()) ^ quint32(quintptr(this)));
+    const auto nextSeed = [&rng]() { return rng.generate(); };
     Circle1 = false;
     Circle2 = true;
     Circle3 = false;
@@ -517,7 +502,7 @@ ArrangeResult AutoArrange::Circle1Click(const ArrangeOptions &opt, ArrangeObserv
         m_st.povtor_svobodur[size_t(i)].clear();
     int k = 1;
     m_st.max_prohod = std::clamp(m_st.max_prohod, 1, kMaxProhod);
-    const int passes = m_st.max_prohod;
+    const int passes = opt.noPasses ? 0 : m_st.max_prohod;
     if (m_st.var_rasp.size() != passes + 1)
         m_st.var_rasp.resize(passes + 1);
     toItog(m_t, m_st.var_rasp[0]);
@@ -531,6 +516,14 @@ ArrangeResult AutoArrange::Circle1Click(const ArrangeOptions &opt, ArrangeObserv
 
     TPodbor &sost = m_st.sost_rasp;
     HintIndex hx;
+    if (passes == 0) {
+        // Undo still brings back the day before the run.
+        toIshod(m_t, sost);
+        sost.itog_ur = sost.ishod_ur;
+        sost.itog_kab = sost.ishod_kab;
+        sost.itog_uch = sost.ishod_uch;
+        sost.itog_styl = sost.ishod_styl;
+    }
     for (int p = 1; p <= passes; ++p) {
         ++ProgressBar2;
         Label25 = QStringLiteral("Проход %1 из %2").arg(p).arg(passes);
@@ -594,7 +587,17 @@ ArrangeResult AutoArrange::Circle1Click(const ArrangeOptions &opt, ArrangeObserv
     }
     fromItog(m_t, m_st.var_rasp[best]);
     res.chosen = best;
+
+    if ((opt.optimizeSeconds > 0 || opt.optimizeEvaluations > 0) && m_st.RecExit == 0)
+        improve(opt, frame, nextSeed(), observer, res.improved);
+
     res.stopped = m_st.RecExit != 0;
+    {
+        TPodbor now;
+        toItog(m_t, now);
+        Work w(frame, now, hx, QString());
+        res.solved = !anyInvalid(w) && w.sootv() == 1;
+    }
 
     m_analysis.KabPoisk(1, 0, QString());
     checkSovpadeniya();
@@ -605,13 +608,75 @@ ArrangeResult AutoArrange::Circle1Click(const ArrangeOptions &opt, ArrangeObserv
     Circle3 = true;
     Rct_PrBar2 = false;
     m_running = false;
-    m_prompt.Rct_SoobPokaz(res.stopped ? QStringLiteral(
+    // A day left with a coincidence (a pass cut short by a time limit) is
+    // not reported as done.
+    m_prompt.Rct_SoobPokaz(res.stopped || !res.solved ? QStringLiteral(
                                              "Сделайте несколько перестановок вручную и повторите автоподбор еще раз")
                                        : QStringLiteral("Готово!"),
                            0);
     if (m_t.CheckBox4)
         m_analysis.Okna(1, -1);
     return res;
+}
+
+namespace {
+// Shows the optimizer's progress in the panel and passes it to the window,
+// with the best day so far written out only when it has changed.
+class ImproveRelay : public OptimizeObserver
+{
+public:
+    ImproveRelay(ProgramState &st, AutoArrange &a, ArrangeObserver *outer, int before, const TPodbor &day)
+        : m_st(st), m_a(a), m_outer(outer), m_before(before), m_best(day)
+    {
+    }
+    bool progress(const OptimizeProgress &pr, const GapOptimizer &opt) override
+    {
+        m_a.Label25 = QStringLiteral("Уменьшение окон: было %1, стало %2").arg(m_before).arg(pr.best.gaps);
+        if (m_outer) {
+            if (pr.best.gaps != m_shown || pr.best.coincidences != m_shownConf) {
+                opt.writeBest(m_best);
+                m_shown = pr.best.gaps;
+                m_shownConf = pr.best.coincidences;
+            }
+            m_outer->improving({pr.best.gaps, pr.best.coincidences, pr.evaluations, pr.seconds, m_best});
+        }
+        return m_st.RecExit == 1;
+    }
+
+private:
+    ProgramState &m_st;
+    AutoArrange &m_a;
+    ArrangeObserver *m_outer;
+    int m_before;
+    TPodbor m_best;
+    int m_shown = -1, m_shownConf = -1;
+};
+} // namespace
+
+void AutoArrange::improve(const ArrangeOptions &opt, const ArrangeFrame &frame, quint32 seed,
+                          ArrangeObserver *observer, ImproveReport &rep)
+{
+    TPodbor work;
+    toItog(m_t, work);
+    OptimizeOptions o;
+    o.seconds = opt.optimizeSeconds;
+    o.maxEvaluations = opt.optimizeEvaluations;
+    o.restarts = opt.optimizeRestarts;
+    o.seed = seed;
+    const OptimizeScore given = scoreDay(frame, work);
+    ProgressBar2 = ProgressBar2Max;
+    Rct_PrBar2 = true;
+    Label25 = QStringLiteral("Уменьшение окон: было %1, стало %1").arg(given.gaps);
+    ImproveRelay relay(m_st, *this, observer, given.gaps, work);
+    const OptimizeReport r = optimizeDay(frame, work, o, &relay);
+    fromItog(m_t, work);
+    rep.ran = true;
+    rep.before = r.before.gaps;
+    rep.after = r.after.gaps;
+    rep.coincidencesBefore = r.before.coincidences;
+    rep.coincidencesAfter = r.after.coincidences;
+    rep.seconds = r.seconds;
+    rep.evaluations = r.evaluations;
 }
 
 void AutoArrange::Circle2Click()

@@ -23,6 +23,7 @@
 #include <QRandomGenerator>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 
 namespace raspedit {
@@ -72,6 +73,9 @@ private:
     ArrangeLimits m_lim;
 };
 
+// The grids of p's itog fields cover the frame's rows and classes.
+bool coversFrame(const ArrangeFrame &f, const TPodbor &p);
+
 // 1 when no two cells of one row (rows 1..L) share a teacher, else 0. Names
 // are compared exactly; a missing name never matches.
 int Sootv(const ArrangeFrame &f, const CellGrid<QString> &uch);
@@ -81,6 +85,40 @@ int Sootv(const ArrangeFrame &f, const CellGrid<QString> &uch);
 // allowance) and there is no empty row between the first and the last lesson.
 // Rows outside the column's bounds are not looked at.
 bool SootvKlassa(const ArrangeFrame &f, int nom, const CellGrid<QString> &ur, const CellGrid<TFontStyles> &styl);
+
+// The test of SootvKlassa on one column of rows 1..rows read through
+// empty(row) (no lesson) and locked(row).
+template <class Empty, class Locked>
+bool validBlock(const ShiftBounds &b, int rows, Empty empty, Locked locked)
+{
+    const int end = std::min(b.end, rows);
+    int e = 0;
+    for (int r = b.start; r <= end; ++r)
+        if (!empty(r)) {
+            e = r;
+            break;
+        }
+    if (e == 0)
+        return true;
+    int g = e - b.start;
+    for (int r = b.start; r < e; ++r)
+        if (!locked(r)) {
+            g = 0;
+            break;
+        }
+    if (e - 1 > b.allowance + b.offset + g)
+        return false;
+    int last = e;
+    for (int r = end; r >= e; --r)
+        if (!empty(r)) {
+            last = r;
+            break;
+        }
+    for (int r = e; r <= last; ++r)
+        if (empty(r))
+            return false;
+    return true;
+}
 
 // Candidate rows (their designators, in row order) for the lesson of teacher
 // hint `uch` in column jj of rasp's itog fields: rows of the column's bounds
@@ -108,6 +146,16 @@ struct ArrangeStep
     const TPodbor &sost_rasp; // itog fields: the arrangement being worked on
 };
 
+// What the observer sees while the gap optimizer improves the chosen day.
+struct ImproveStep
+{
+    int gaps = 0;           // gaps of the best day so far
+    int coincidences = 0;   // its teacher coincidences (0 once the day is solved)
+    qint64 evaluations = 0; // moves evaluated so far
+    double seconds = 0;     // time used so far
+    const TPodbor &best;    // itog fields: the best day so far
+};
+
 class ArrangeObserver
 {
 public:
@@ -120,12 +168,31 @@ public:
     // After every pass, once it has been scored (var_rasp[pass].sum) and the
     // starting schedule is back in the table; the progress fields are set.
     virtual void pass(const ArrangeStep &) {}
+    // During the improvement after the passes, a few times a tenth of a
+    // second. The stop button (RecExit := 1) ends it keeping the best found.
+    virtual void improving(const ImproveStep &) {}
 };
 
 struct ArrangeOptions
 {
     ArrangeLimits limits;
     std::optional<quint32> seed; // none: seeded from the clock
+    bool noPasses = false;       // run no pass: only the optimizer, on the day as it is
+    // The gap optimizer after the passes (optimize.h): time budget in seconds
+    // and/or evaluation budget; both 0: not run.
+    double optimizeSeconds = 0;
+    qint64 optimizeEvaluations = 0;
+    int optimizeRestarts = 4; // the optimizer's budget is shared by this many runs from the chosen day
+};
+
+struct ImproveReport
+{
+    bool ran = false;
+    int before = 0; // gaps of the chosen pass (or of the day, without passes)
+    int after = 0;  // gaps of the day put into the table
+    int coincidencesBefore = 0, coincidencesAfter = 0;
+    double seconds = 0;
+    qint64 evaluations = 0;
 };
 
 struct PassReport
@@ -143,6 +210,8 @@ struct ArrangeResult
     QList<PassReport> passes; // the passes that ran
     int chosen = 0;          // index into var_rasp put into the table (0: the starting schedule)
     bool stopped = false;    // RecExit was set during the run
+    bool solved = false;     // the day in the table has no coincidence and valid class blocks
+    ImproveReport improved;  // the gap optimizer, when it ran
 };
 
 // The panel "Автоподбор" on one table: start, stop and undo, the states of
@@ -157,7 +226,8 @@ public:
 
     // Start. Refuses an empty schedule ("Заполните расписание"), asks before
     // discarding unsaved data, then runs max_prohod passes and puts the best
-    // one into the table. Refused while a run is going on.
+    // one into the table; with an optimizer budget, improves that day further
+    // (unless stopped). Refused while a run is going on.
     ArrangeResult Circle1Click(const ArrangeOptions &opt, ArrangeObserver *observer = nullptr);
     // Stop: RecExit := 1 and the idle state of the buttons at once; the run
     // ends after the current iteration, its pass scored.
@@ -183,6 +253,9 @@ private:
     // Checks "совпадения"; a change of mode repaints and focuses cell (1, 1)
     // as the radio button's change handler does.
     void checkSovpadeniya();
+    // The gap optimizer on the day in the table; the best day found goes back into it.
+    void improve(const ArrangeOptions &opt, const ArrangeFrame &frame, quint32 seed, ArrangeObserver *observer,
+                 ImproveReport &rep);
 
     ProgramState &m_st;
     DayTable &m_t;

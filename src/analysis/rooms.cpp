@@ -9,17 +9,6 @@
 
 namespace raspedit {
 
-namespace {
-
-struct Rooms
-{
-    QStringView r[2];
-    int n = 0;
-    bool twiceInside() const { return n == 2 && r[0] == r[1]; }
-};
-
-// The one or two rooms of a room text. `buf` keeps the text with its first
-// "\" turned into "/" alive for the views.
 Rooms splitRooms(const QString &text, QString &buf)
 {
     buf = text;
@@ -40,6 +29,8 @@ Rooms splitRooms(const QString &text, QString &buf)
         out.r[out.n++] = after;
     return out;
 }
+
+namespace {
 
 void markCoincidences(DayTable &t)
 {

@@ -19,6 +19,16 @@ namespace raspedit {
 // table is never in use.
 // Any other ind: 0.
 int KabPoisk(DayTable &t, int ind, int strok, const QString &kabinet);
+
+// The one or two rooms of a room text, as the coincidence test reads it.
+// `buf` keeps the text with its first "\" turned into "/" alive for the views.
+struct Rooms
+{
+    QStringView r[2];
+    int n = 0;
+    bool twiceInside() const { return n == 2 && r[0] == r[1]; }
+};
+Rooms splitRooms(const QString &text, QString &buf);
 // The ind 2 test for callers that only read the table.
 bool kabZanyat(const DayTable &t, int strok, const QString &kabinet);
 

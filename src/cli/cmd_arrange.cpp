@@ -1,8 +1,13 @@
 // raspedit-cli day arrange: the auto-arrangement of a saved day. The day is
 // loaded as "day show" loads it, arranged with a fixed or clock seed, printed
 // as the day table JSON with the passes' scores, and optionally saved back.
-// A time per pass stands for the stop button, so a day that cannot be
-// arranged still ends.
+// --max-seconds limits each pass: a pass that has run that long is ended and
+// scored like a stopped one, and the following passes still run, so a day
+// that cannot be arranged still ends (after passes x T seconds at most).
+// --optimize S improves the chosen day with the gap optimizer for S seconds
+// (its own budget, not limited by --max-seconds); --passes 0 --optimize S
+// improves the loaded day alone. --optimize-evaluations N bounds the
+// optimizer by evaluations instead, which repeats exactly with a fixed seed.
 #include "cli.h"
 
 #include "analysis/arrange.h"
@@ -15,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace raspedit::cli {
@@ -22,24 +29,28 @@ namespace raspedit::cli {
 namespace {
 
 const QString kUsage = u"day arrange DATE [--passes N] [--seed S] [--max-seconds T] "
-                       "[--cbox11 N --cbox12 N --cbox21 N --cbox22 N] [--save]"_s;
+                       "[--cbox11 N --cbox12 N --cbox21 N --cbox22 N] [--optimize S] [--optimize-evaluations N] "
+                       "[--save]\n"
+                       "  --max-seconds T  каждый проход длится не больше T секунд (по умолчанию 10); "
+                       "проход, не успевший убрать совпадения, заканчивается, следующие проходы выполняются\n"
+                       "  --optimize S     после проходов S секунд уменьшать окна учителей (до %1 с; свой срок, "
+                       "--max-seconds его не ограничивает); --passes 0 --optimize S: только улучшение дня как он есть\n"
+                       "  --optimize-evaluations N  улучшение ограничено N проверенными перестановками "
+                       "(с --seed повторяется в точности)"_s.arg(kMaxOptimizeSeconds);
 
-// Presses Stop once a pass has run for its time.
-class StopAfter : public ArrangeObserver
+// Ends a pass once it has run for its time.
+class PassLimit : public ArrangeObserver
 {
 public:
-    StopAfter(ProgramState &st, qint64 ms) : m_st(st), m_ms(ms) {}
+    explicit PassLimit(qint64 ms) : m_ms(ms) {}
     bool iteration(const ArrangeStep &s) override
     {
         if (s.iterations == 1)
             m_timer.start();
-        if (m_timer.isValid() && m_timer.elapsed() >= m_ms)
-            m_st.RecExit = 1;
-        return false;
+        return m_timer.elapsed() >= m_ms;
     }
 
 private:
-    ProgramState &m_st;
     qint64 m_ms;
     QElapsedTimer m_timer;
 };
@@ -64,14 +75,16 @@ int cmdDayArrange(Context &ctx, const QStringList &args)
     std::optional<quint32> seed;
     double maxSeconds = 10;
     bool save = false;
+    double optimize = 0;
+    qint64 optimizeEvaluations = 0;
     std::array<int, 4> cbox = {-1, -1, -1, -1};
     static const QStringList cboxNames = {u"--cbox11"_s, u"--cbox12"_s, u"--cbox21"_s, u"--cbox22"_s};
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         const bool hasValue = i + 1 < args.size();
         if (a == u"--passes"_s && hasValue) {
-            if (!intArg(args[++i], 1, kMaxProhod, passes))
-                return usageError(u"Количество проходов: от 1 до %1"_s.arg(kMaxProhod));
+            if (!intArg(args[++i], 0, kMaxProhod, passes))
+                return usageError(u"Количество проходов: от 1 до %1 (0 — только вместе с --optimize)"_s.arg(kMaxProhod));
         } else if (a == u"--seed"_s && hasValue) {
             bool ok = false;
             seed = args[++i].toUInt(&ok);
@@ -81,6 +94,16 @@ int cmdDayArrange(Context &ctx, const QStringList &args)
             bool ok = false;
             maxSeconds = args[++i].toDouble(&ok);
             if (!ok || !(maxSeconds > 0) || maxSeconds > 86400)
+                return usageError(kUsage);
+        } else if (a == u"--optimize"_s && hasValue) {
+            bool ok = false;
+            optimize = args[++i].toDouble(&ok);
+            if (!ok || !(optimize >= 0) || optimize > kMaxOptimizeSeconds)
+                return usageError(kUsage);
+        } else if (a == u"--optimize-evaluations"_s && hasValue) {
+            bool ok = false;
+            optimizeEvaluations = args[++i].toLongLong(&ok);
+            if (!ok || optimizeEvaluations < 0)
                 return usageError(kUsage);
         } else if (cboxNames.contains(a) && hasValue) {
             if (!intArg(args[++i], 0, kMaxUrLimit, cbox[size_t(cboxNames.indexOf(a))]))
@@ -93,6 +116,8 @@ int cmdDayArrange(Context &ctx, const QStringList &args)
             return usageError(kUsage);
         }
     }
+    if (passes == 0 && optimize <= 0 && optimizeEvaluations <= 0)
+        return usageError(u"Количество проходов: от 1 до %1 (0 — только вместе с --optimize)"_s.arg(kMaxProhod));
     const QDate d = parseShortDate(date);
     if (!d.isValid())
         return usageError(u"Дата должна быть в виде ДД.ММ.ГГГГ: %1"_s.arg(date));
@@ -116,13 +141,16 @@ int cmdDayArrange(Context &ctx, const QStringList &args)
             (k == 0 ? opt.limits.CBox11 : k == 1 ? opt.limits.CBox12 : k == 2 ? opt.limits.CBox21 : opt.limits.CBox22) = v;
         }
     opt.seed = seed;
-    st.max_prohod = passes;
-    st.var_rasp.resize(passes + 1);
+    opt.noPasses = passes == 0;
+    opt.optimizeSeconds = optimize;
+    opt.optimizeEvaluations = optimizeEvaluations;
+    st.max_prohod = std::max(passes, 1);
+    st.var_rasp.resize(st.max_prohod + 1);
 
     AutoArrange arrange(st, t, engine, ctx.prompt);
-    StopAfter stop(st, qint64(maxSeconds * 1000));
+    PassLimit limit(qint64(maxSeconds * 1000));
     before = ctx.prompt.messages.size();
-    const ArrangeResult r = arrange.Circle1Click(opt, &stop);
+    const ArrangeResult r = arrange.Circle1Click(opt, &limit);
     if (!r.ran)
         return fail(ctx.prompt.messages.size() > before ? ctx.prompt.messages.last() : u"Автоподбор не выполнен"_s);
     engine.NetUchit();
@@ -130,10 +158,16 @@ int cmdDayArrange(Context &ctx, const QStringList &args)
     QJsonObject o = dayTableJson(st, t, d, engine.Memo1);
     QJsonArray ps;
     for (const PassReport &p : r.passes)
-        ps.append(QJsonObject{{u"pass"_s, p.pass}, {u"sum"_s, p.sum}});
+        ps.append(QJsonObject{{u"pass"_s, p.pass}, {u"sum"_s, p.sum}, {u"solved"_s, p.solved}});
     o.insert(u"passes"_s, ps);
     o.insert(u"chosen"_s, r.chosen);
     o.insert(u"stopped"_s, r.stopped);
+    o.insert(u"solved"_s, r.solved);
+    if (r.improved.ran)
+        o.insert(u"optimized"_s, QJsonObject{{u"before"_s, r.improved.before},
+                                             {u"after"_s, r.improved.after},
+                                             {u"seconds"_s, std::round(r.improved.seconds * 1000) / 1000},
+                                             {u"evaluations"_s, double(r.improved.evaluations)}});
     o.insert(u"message"_s, ctx.prompt.messages.last());
     if (save) {
         const QString soob = u"Расписание на "_s + day2(d) + u" успешно сохранено"_s;

@@ -223,12 +223,13 @@ int cmdDemo(Context &ctx, const QStringList &args)
     ScriptedPrompt &prompt = ctx.prompt;
     QString error;
 
-    // Settings: seven lessons, wide columns, grid rooms loaded with the grid.
+    // Settings: seven lessons, wide columns, grid rooms loaded with the grid,
+    // three seconds of gap improvement after the auto-arrangement.
     SettingResult s = ComboBox1Change(st, db, kLessons);
     if (!s.ok)
         return fail(s.message);
-    for (const auto &[column, row, value] :
-         {std::tuple{"set_3", 4, "80"}, std::tuple{"set_2", 1, "1"}, std::tuple{"set_3", 1, "1"}}) {
+    for (const auto &[column, row, value] : {std::tuple{"set_3", 4, "80"}, std::tuple{"set_2", 1, "1"},
+                                             std::tuple{"set_3", 1, "1"}, std::tuple{"set_2", 10, "3"}}) {
         s = writeSetting(st, db, QLatin1String(column), row, QLatin1String(value));
         if (!s.ok)
             return fail(s.message);

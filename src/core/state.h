@@ -21,6 +21,7 @@ inline constexpr int kPodborClasses = 200;   // classes the original day snapsho
 inline constexpr int kWeekdays = 7;
 inline constexpr int kTeacherColours = 18;
 inline constexpr int kMaxProhod = 40;
+inline constexpr int kMaxOptimizeSeconds = 600; // the gap optimizer's budget
 inline constexpr int kMinColumnWidth = 55;
 inline constexpr int kMaxColumnWidth = 80;
 
@@ -120,6 +121,7 @@ struct SettingsState
     bool CheckBox3 = false;    // "Вторая смена"  set_2 row 6
     bool RadioButton5 = true;  // "в одной таблице" (false: "две разные таблицы")  set_2 row 7
     int ComboBox2 = 1;         // auto-arrangement passes  set_2 row 9
+    int SpinOptimize = 0;      // seconds of gap improvement after the passes, 0: off  set_2 row 10
     bool CheckBox5 = false;    // rooms exported to the grid  set_3 row 1
     bool CheckBox6 = false;    // keep window size with the tool panel  set_3 row 2
     int TrackBar3 = kMinColumnWidth; // column width  set_3 row 4

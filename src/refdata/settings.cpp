@@ -10,7 +10,7 @@ namespace raspedit {
 
 namespace {
 
-enum class Kind { Text, Port, Box, Radio, Lessons, Passes, ShiftRows, ShiftCols, Width };
+enum class Kind { Text, Port, Box, Radio, Lessons, Passes, ShiftRows, ShiftCols, Width, Optimize };
 
 struct Cell
 {
@@ -28,7 +28,12 @@ constexpr Cell kCells[] = {
     {"set_2", 6, Kind::Box, true},     {"set_2", 7, Kind::Radio, true},    {"set_2", 9, Kind::Passes, true},
     {"set_3", 1, Kind::Box, true},     {"set_3", 2, Kind::Box, true},      {"set_3", 4, Kind::Width, true},
     {"set_3", 5, Kind::Radio, true},
+    // A row of its own, added after the nine rows of the first databases: a
+    // database without it reads 0 (off) and is not changed until the value is.
+    {"set_2", 10, Kind::Optimize, true},
 };
+
+constexpr int kOptimizeRow = 10;
 
 const Cell *findCell(const QString &column, int row)
 {
@@ -143,6 +148,9 @@ bool readSettings(ProgramState &st, Database &db)
             break;
         case Kind::Width:
             s.TrackBar3 = std::clamp(truncated(v), kMinColumnWidth, kMaxColumnWidth);
+            break;
+        case Kind::Optimize:
+            s.SpinOptimize = std::clamp(ChisloInt(v), 0, kMaxOptimizeSeconds);
             break;
         }
     }
@@ -294,6 +302,25 @@ SettingResult writeSetting(ProgramState &st, Database &db, const QString &column
         s.TrackBar1 = n;
         st.vt_sm_x = n;
         return r;
+    case Kind::Optimize: {
+        if (!isInt || n < 0 || n > kMaxOptimizeSeconds)
+            return refuse();
+        // The row is added the first time the value is stored.
+        Database::Transaction tx(db);
+        if (!tx.ok() ||
+            !db.exec(QStringLiteral("INSERT OR IGNORE INTO [Setting] ([id], [set_1], [set_2], [set_3]) "
+                                    "VALUES (?, '', '', '')"),
+                     {kOptimizeRow}) ||
+            !store() || !tx.commit()) {
+            r.ok = false;
+            r.stored = false;
+            if (r.message.isEmpty())
+                r.message = db.lastError();
+            return r;
+        }
+        s.SpinOptimize = n;
+        return r;
+    }
     case Kind::Width:
         // The slider moves in steps of 5 from 55.
         if (!isInt || n < kMinColumnWidth || n > kMaxColumnWidth || (n - kMinColumnWidth) % 5 != 0)

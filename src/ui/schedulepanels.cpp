@@ -655,6 +655,7 @@ void SchedulePanels::Circle1Click()
     opt.limits.CBox21 = std::max(0, m_cbox[2]->currentIndex());
     opt.limits.CBox22 = std::max(0, m_cbox[3]->currentIndex());
     opt.seed = m_seed;
+    opt.optimizeSeconds = m_w.st().settings.SpinOptimize;
     if (ScheduleView *v = view())
         v->hidePickLists();
     m_shown.invalidate();

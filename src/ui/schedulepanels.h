@@ -198,6 +198,7 @@ private:
     // ArrangeObserver: the run shows its work and keeps the window responsive.
     bool iteration(const ArrangeStep &s) override;
     void pass(const ArrangeStep &s) override;
+    void improving(const ImproveStep &s) override; // in optimizeui.cpp
 
     ScheduleView *view();
     void repaint();

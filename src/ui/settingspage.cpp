@@ -2,6 +2,7 @@
 
 #include "mainwindow.h"
 #include "messagepanels.h"
+#include "optimizeui.h"
 #include "refdata/editing.h"
 #include "refdata/loading.h"
 #include "refdata/session.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QUrl>
 
@@ -207,6 +209,7 @@ SettingsPage::SettingsPage(MainWindow &w) : QWidget(&w), m_w(w)
     m_combo2->setGeometry(12, 148, 70, 24);
     for (int i = 1; i <= kMaxProhod; ++i)
         m_combo2->addItem(QString::number(i));
+    m_spinOptimize = optimizeSpinBox(other, 88, 148);
     auto *red = new RectButton(QStringLiteral("Удалить старое расписание"), other);
     red->setObjectName(QStringLiteral("Rectangle96"));
     red->setGeometry(239, 140, 190, 30);
@@ -357,6 +360,8 @@ void SettingsPage::wireControls()
         if (index >= 0)
             write("set_2", 9, m_combo2->currentText());
     });
+    connect(m_spinOptimize, &QSpinBox::valueChanged, this,
+            [this](int v) { write("set_2", 10, QString::number(v)); });
     connect(m_trackBar3, &QSlider::valueChanged, this, [this](int v) {
         const int snapped = kMinColumnWidth + (v - kMinColumnWidth + 2) / 5 * 5;
         if (snapped != v) {
@@ -411,7 +416,8 @@ void SettingsPage::showSettings()
 {
     const SettingsState &s = m_w.st().settings;
     const QList<QWidget *> controls = {m_sEdit2, m_sEdit3, m_sEdit4, m_sEdit5, m_sCheckBox1, m_cb1, m_cb2,
-                                       m_cb3,    m_cb5,    m_cb6,    m_combo1, m_combo2,     m_trackBar3};
+                                       m_cb3,    m_cb5,    m_cb6,    m_combo1, m_combo2,     m_trackBar3,
+                                       m_spinOptimize};
     std::vector<std::unique_ptr<QSignalBlocker>> blockers;
     for (QWidget *c : controls)
         blockers.push_back(std::make_unique<QSignalBlocker>(c));
@@ -439,6 +445,7 @@ void SettingsPage::showSettings()
     const bool passesListed = s.ComboBox2 >= 1 && s.ComboBox2 <= kMaxProhod;
     m_combo2->setCurrentIndex(passesListed ? s.ComboBox2 - 1 : -1);
     m_trackBar3->setValue(s.TrackBar3);
+    m_spinOptimize->setValue(s.SpinOptimize);
     blockers.clear();
     applyNetworkEnabled(s.sCheckBox1);
     applySecondShift(s.CheckBox3);

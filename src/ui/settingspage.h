@@ -9,6 +9,7 @@ class QCheckBox;
 class QRadioButton;
 class QComboBox;
 class QSlider;
+class QSpinBox;
 class QTableWidget;
 
 namespace raspedit::ui {
@@ -60,6 +61,7 @@ private:
     QCheckBox *m_sCheckBox1, *m_cb1, *m_cb2, *m_cb3, *m_cb5, *m_cb6;
     QRadioButton *m_rb[11] = {};
     QComboBox *m_combo1, *m_combo2;
+    QSpinBox *m_spinOptimize; // seconds of gap improvement after the auto-arrangement
     QSlider *m_trackBar3;
     QTableWidget *m_sgKab, *m_sgSpis, *m_sgBlock;
     QWidget *m_rect87;

@@ -4,6 +4,7 @@
 #include "analysis/arrange.h"
 #include "analysis/dayengine.h"
 #include "analysis/gaps.h"
+#include "arrangeday.h"
 
 #include <QTest>
 
@@ -12,45 +13,10 @@ using namespace raspedit;
 namespace {
 
 // A day of `cols` classes and `rows` lesson rows built in memory.
-struct Day
+struct Day : testing::ArrangeDay
 {
-    ProgramState st;
-    DayTable t;
-    ScriptedPrompt prompt;
-    DayEngine engine{st, t, prompt};
-
-    Day(int cols, int rows)
-    {
-        for (int i = 1; i <= cols; ++i)
-            st.mas_Klass << QStringList{QString::number(i), QStringLiteral("%1а").arg(i)};
-        st.max_ur = rows;
-        st.max_ur_staroe = rows;
-        KlassCreate(st, t);
-    }
-    // Column c gets its lessons from row 1: "Subject:Teacher" items, "" leaves a row empty.
-    void column(int c, const QStringList &cells)
-    {
-        for (int r = 1; r <= cells.size(); ++r) {
-            const QStringList p = cells[r - 1].split(u':');
-            t.cell(r, c).ur = p.value(0);
-            t.cell(r, c).uch = p.value(1);
-        }
-    }
-    void lock(int r, int c) { t.cell(r, c).styl = kStylLocked; }
-    ArrangeLimits limits() const
-    {
-        ArrangeLimits l;
-        l.CBox12 = st.max_ur;
-        l.CBox22 = st.max_ur;
-        return l;
-    }
+    using ArrangeDay::ArrangeDay;
     ArrangeFrame frame() const { return ArrangeFrame(st, limits(), st.max_ur, st.klassvis); }
-    TPodbor snap() const
-    {
-        TPodbor p;
-        toItog(t, p);
-        return p;
-    }
     QStringList col(int c) const
     {
         QStringList l;
@@ -437,6 +403,35 @@ private slots:
             QCOMPARE(d.col(2), (QStringList{"d:A", "e:D", "f:E", QString()}));
             QVERIFY(d.t.cell(1, 1).uch != QStringLiteral("A"));
             QCOMPARE(d.t.cell(1, 2).styl, kStylLocked);
+        }
+    }
+
+    void lockedLeftLessonMovesItsPartner()
+    {
+        // The locked lesson is on the left of the clash; before, the scan
+        // never found it and the pass ran until it was stopped (here: cut
+        // off after 2000 iterations and reported unsolved).
+        for (quint32 seed = 1; seed <= 12; ++seed) {
+            Day d(3, 4);
+            d.column(1, {"a:A", "b:B", "c:C"});
+            d.column(2, {"x:F", "y:G", "z:H"});
+            d.column(3, {"d:A", "e:D", "f:E"});
+            d.lock(1, 1);
+            AutoArrange a(d.st, d.t, d.engine, d.prompt);
+            Script s;
+            s.st = &d.st;
+            s.endPassAfter = 2000;
+            ArrangeOptions o;
+            o.limits = d.limits();
+            o.limits.CBox12 = 3;
+            o.seed = seed;
+            const ArrangeResult r = a.Circle1Click(o, &s);
+            QVERIFY(r.passes.first().solved);
+            QVERIFY(r.passes.first().iterations < 2000);
+            QCOMPARE(d.col(1), (QStringList{"a:A", "b:B", "c:C", QString()}));
+            QCOMPARE(d.t.cell(1, 1).styl, kStylLocked);
+            QVERIFY(d.t.cell(1, 3).uch != QStringLiteral("A"));
+            QCOMPARE(d.prompt.messages.last(), QStringLiteral("Готово!"));
         }
     }
 

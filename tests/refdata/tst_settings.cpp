@@ -1,5 +1,6 @@
 // The settings store: reading at start-up, writing with the control's value,
-// the port rule and the lesson count that resizes the weekly grid tables.
+// the port rule, the lesson count that resizes the weekly grid tables, and
+// the optimizer's budget that lives in a row the first databases did not have.
 #include "refdata/loading.h"
 #include "refdata/session.h"
 #include "refdata/settings.h"
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void valuesAControlCannotGiveAreRefused();
     void zapretKeepsHandlersQuiet();
     void damagedCellsReadSafely();
+    void optimizerBudgetInARowOfItsOwn();
 
 private:
     int gridRows(const QString &table);
@@ -172,6 +174,9 @@ void TstSettings::valuesAControlCannotGiveAreRefused_data()
     QTest::newRow("width 54") << u"set_3"_qs << 4 << u"54"_qs;
     QTest::newRow("width between steps") << u"set_3"_qs << 4 << u"57"_qs;
     QTest::newRow("shift beyond rows") << u"set_2"_qs << 4 << u"6"_qs;
+    QTest::newRow("optimizer negative") << u"set_2"_qs << 10 << u"-1"_qs;
+    QTest::newRow("optimizer above 600 s") << u"set_2"_qs << 10 << u"601"_qs;
+    QTest::newRow("optimizer text") << u"set_2"_qs << 10 << u"3 с"_qs;
 }
 
 void TstSettings::valuesAControlCannotGiveAreRefused()
@@ -223,3 +228,38 @@ void TstSettings::damagedCellsReadSafely()
 
 QTEST_GUILESS_MAIN(TstSettings)
 #include "tst_settings.moc"
+
+void TstSettings::optimizerBudgetInARowOfItsOwn()
+{
+    // A database of the nine first rows (every one made before the optimizer)
+    // reads "off" and is not changed by reading it.
+    Database &db = m_s->db();
+    const auto dump = [&db]() {
+        return db.select(u"SELECT [id], [set_1], [set_2], [set_3] FROM [Setting] ORDER BY [id]"_qs);
+    };
+    const TMasRecord2 nine = dump();
+    QCOMPARE(nine.size(), 9);
+    QCOMPARE(m_s->state().settings.SpinOptimize, 0);
+    {
+        Session again(m_dir->path());
+        QVERIFY(again.prepare() && again.load());
+        QCOMPARE(again.state().settings.SpinOptimize, 0);
+    }
+    QCOMPARE(dump(), nine);
+
+    // Storing a budget adds row 10 and leaves the nine rows as they were.
+    QVERIFY(writeSetting(m_s->state(), db, u"set_2"_qs, 10, u"5"_qs).ok);
+    QCOMPARE(m_s->state().settings.SpinOptimize, 5);
+    const TMasRecord2 ten = dump();
+    QCOMPARE(ten.size(), 10);
+    QCOMPARE(ten.mid(0, 9), nine);
+    QCOMPARE(ten.last(), (QStringList{u"10"_qs, QString(), u"5"_qs, QString()}));
+    QVERIFY(writeSetting(m_s->state(), db, u"set_2"_qs, 10, u"0"_qs).ok);
+    QVERIFY(writeSetting(m_s->state(), db, u"set_2"_qs, 10, u"7"_qs).ok);
+    QCOMPARE(dump().size(), 10);
+    Session again(m_dir->path());
+    QVERIFY(again.prepare() && again.load());
+    QCOMPARE(again.state().settings.SpinOptimize, 7);
+    // Unused cells keep meaning nothing.
+    QVERIFY(!isKnownSetting(u"set_3"_qs, 10));
+}
