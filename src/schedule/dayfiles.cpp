@@ -105,8 +105,11 @@ bool readAll(const QString &path, QByteArray &bytes, QString *error)
 
 bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
+    // Unbuffered, so a write cut short (a full disk) is seen before the rename:
+    // a buffered write can lose its tail at commit and still report success.
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(bytes) != bytes.size()
+        || f.size() != bytes.size() || !f.commit()) {
         if (error)
             *error = u"Не удалось записать файл %1: %2"_s.arg(QDir::toNativeSeparators(path), f.errorString());
         return false;

@@ -9,6 +9,9 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace raspedit;
 using namespace raspedit::testing;
 using namespace Qt::StringLiterals;
@@ -68,6 +71,25 @@ void TstDayFiles::saveFailureKeepsOldFileAndSaysSo()
     QCOMPARE(p.messages.size(), 1);
     QVERIFY(p.messages[0] != u"ok"_s);
     QVERIFY(p.messages[0].startsWith(u"Не удалось записать файл"_s));
+
+    // The disk fills up halfway through the new file: the old one stays whole.
+    for (int r = 1; r <= 6; ++r)
+        f.table.cell(r, 1).ur = u"Математика"_s;
+    QVERIFY(RaspSave(f.st(), f.table, p, u"r_data/y.ini"_s, u"ok"_s));
+    const QByteArray before = f.read(u"r_data/y.ini"_s);
+    f.table.cell(1, 1).ur = u"Литература"_s;
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = rlim_t(before.size() / 2);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool savedFull = RaspSave(f.st(), f.table, p, u"r_data/y.ini"_s, u"ok"_s);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(!savedFull);
+    QVERIFY(p.messages.last().startsWith(u"Не удалось записать файл"_s));
+    QCOMPARE(f.read(u"r_data/y.ini"_s), before);
 }
 
 void TstDayFiles::loadMatchesClassesByName()
