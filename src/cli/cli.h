@@ -50,5 +50,9 @@ int cmdImportLegacy(Context &, const QStringList &);
 int cmdGrid(Context &, const QStringList &);
 int cmdTeacherWeek(Context &, const QStringList &);
 int cmdDemo(Context &, const QStringList &);
+int cmdPublish(Context &, const QStringList &);  // the schedule server (cmd_server.cpp)
+int cmdWithdraw(Context &, const QStringList &);
+int cmdNotes(Context &, const QStringList &);
+int cmdNoteMarkup(const QStringList &); // needs no working folder
 
 } // namespace raspedit::cli

@@ -22,6 +22,9 @@ const Command kCommands[] = {
     {"grid", cmdGrid, "grid show DAY | fill DATE [--save] | count DAY ROW CLASS   the weekly grid"},
     {"teacher-week", cmdTeacherWeek, "teacher-week NAME [--move DAY ROW CLASS]  a teacher's week from the grid"},
     {"demo", cmdDemo, "demo                      fill an empty folder with a demonstration school"},
+    {"publish", cmdPublish, "publish DATE              publish the saved day of DATE on the schedule server"},
+    {"withdraw", cmdWithdraw, "withdraw DATE             withdraw the publication of DATE"},
+    {"notes", cmdNotes, "notes DATE                the server's notes of DATE as JSON"},
 };
 
 void printHelp()
@@ -32,6 +35,7 @@ void printHelp()
     for (const Command &c : kCommands)
         text += QByteArray("  ") + c.usage + '\n';
     text += "  make-template FILE        write an empty template database (data.000)\n";
+    text += "  note-markup TEXT          a note's text with its markup converted\n";
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
 }
 
@@ -64,6 +68,9 @@ int main(int argc, char **argv)
         QString error;
         return writeTemplate(args.first(), &error) ? int(Ok) : fail(error);
     }
+
+    if (name == QLatin1String("note-markup"))
+        return cmdNoteMarkup(args);
 
     for (const Command &c : kCommands) {
         if (name != QLatin1String(c.name))
