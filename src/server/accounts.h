@@ -24,7 +24,7 @@ struct Account
 class Accounts
 {
 public:
-    static constexpr int kIterations = 60000;
+    static constexpr int kIterations = 20000;
 
     explicit Accounts(QString file);
 

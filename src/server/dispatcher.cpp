@@ -113,13 +113,16 @@ void DispatcherClient::ServerConekt()
 
 bool DispatcherClient::SoobsenPubl(const QString &s)
 {
+    // An exchange already running is left to end on its own.
     if (!settingsComplete()) {
         emit message(kNetNoSettings);
-        finish(Outcome::NoSettings);
+        if (!busy())
+            finish(Outcome::NoSettings);
         return false;
     }
     if (!m_st.settings.sCheckBox1) {
-        finish(Outcome::Off);
+        if (!busy())
+            finish(Outcome::Off);
         return false;
     }
     if (busy()) {
@@ -158,6 +161,7 @@ bool DispatcherClient::soobsen(const QString &line)
     }
     m_sock.flush();
     m_sinceSend.start();
+    m_pollsSinceSend = 0;
     return true;
 }
 
@@ -212,6 +216,11 @@ void DispatcherClient::Timer3Timer()
         TCPDis();
         return;
     }
+    ++m_pollsSinceSend;
+    // Whatever the kernel holds already counts as received, even when this
+    // timer comes before the socket's own notification.
+    if (m_sock.bytesAvailable() == 0 && connected())
+        m_sock.waitForReadyRead(0);
     if (m_sock.bytesAvailable() > 0) {
         const QByteArray data = m_sock.read(kPollCap);
         if (!data.isEmpty()) {
@@ -221,7 +230,10 @@ void DispatcherClient::Timer3Timer()
         }
     }
     // The peer has gone with nothing more to read, or is silent too long.
-    if ((!connected() && m_sock.bytesAvailable() == 0) || m_sinceSend.hasExpired(kReadTimeoutMs))
+    // The time-out counts only time in which this poll ran often enough: a window
+    // busy with other work for a while must not take the server for silent.
+    const bool silent = m_sinceSend.hasExpired(kReadTimeoutMs) && m_pollsSinceSend >= kReadTimeoutMs / kPollMs;
+    if ((!connected() && m_sock.bytesAvailable() == 0) || silent)
         failExchange();
 }
 

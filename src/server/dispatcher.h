@@ -7,8 +7,10 @@
 // without end costs no memory beyond it), and looks at its first five letters:
 // "soobs" text, "conec" fields, "zameV" anything, or exactly "error".
 // A connect waits at most 1000 ms. An exchange that gets no terminal reply
-// within the 1000 ms read time-out after the last message, or whose peer
-// closes first, ends disconnected and is reported as an unreachable server.
+// within the 1000 ms read time-out after the last message (and at least five
+// polls, so that a window busy elsewhere does not count as a silent server),
+// or whose peer closes first, ends disconnected and is reported as an
+// unreachable server.
 // One exchange runs at a time: a refresh or a message asked for while another
 // exchange waits for its reply starts when that one has ended (replies are not
 // framed, so two exchanges on one connection could not be told apart).
@@ -112,6 +114,7 @@ private:
     QTcpSocket m_sock;
     QTimer m_timer3;
     QElapsedTimer m_sinceSend;
+    int m_pollsSinceSend = 0;
     Pending m_pending = Pending::None;
     Outcome m_outcome = Outcome::None;
     QList<std::optional<QString>> m_queue; // nullopt: a refresh; else a message to send

@@ -128,7 +128,7 @@ const Account *WebServer::account(const QHttpServerRequest &r)
     QString login, password;
     if (!splitFirst(pair, u':', login, password))
         return nullptr;
-    return m_s.store().accounts().verify(login, password);
+    return m_s.verify(login, password, r.remoteAddress().toString());
 }
 
 WebServer::Reply WebServer::notes(const QHttpServerRequest &r)
@@ -412,6 +412,24 @@ void SchoolServer::dispatcherConnection(QTcpSocket *s)
     });
 }
 
+const Account *SchoolServer::verify(const QString &login, const QString &password, const QString &peer)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QList<qint64> &times = m_failures[peer];
+    times.removeIf([now](qint64 t) { return now - t > 60000; });
+    if (times.size() >= kMaxFailures)
+        return nullptr;
+    const Account *a = m_store.accounts().verify(login, password);
+    if (!a) {
+        times.append(now);
+    } else if (times.isEmpty()) {
+        m_failures.remove(peer);
+    }
+    if (m_failures.size() > 10000) // many addresses: forget them rather than grow
+        m_failures.clear();
+    return a;
+}
+
 QByteArray SchoolServer::answer(const QString &line, const QString &peer, bool &drop)
 {
     drop = false;
@@ -434,7 +452,7 @@ QByteArray SchoolServer::answer(const QString &line, const QString &peer, bool &
         log(QStringLiteral("TCP ") + peer + QStringLiteral(" dropped: malformed message"));
         return {};
     }
-    const Account *a = m_store.accounts().verify(login, password);
+    const Account *a = verify(login, password, peer);
     if (!a) {
         log(who + QStringLiteral(" -> error (wrong login or password)"));
         return "error";

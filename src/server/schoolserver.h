@@ -19,6 +19,7 @@
 
 #include "schoolstore.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <functional>
@@ -65,6 +66,11 @@ public:
 
     // The dispatcher's answer to one message line; drop: close without answer.
     QByteArray answer(const QString &line, const QString &peer, bool &drop);
+    // The account of login and password, or nullptr. After kMaxFailures wrong
+    // passwords from one address within a minute, that address is refused
+    // without checking (each check costs a PBKDF2 derivation).
+    const Account *verify(const QString &login, const QString &password, const QString &peer);
+    static constexpr int kMaxFailures = 10;
 
 private:
     void dispatcherConnection(QTcpSocket *s);
@@ -76,6 +82,7 @@ private:
     LimitedTcpServer *m_httpTcp = nullptr;
     WebServer *m_web = nullptr;
     std::function<void(const QString &)> m_log;
+    QHash<QString, QList<qint64>> m_failures; // address -> times of wrong passwords (ms since epoch)
 };
 
 } // namespace raspedit

@@ -71,7 +71,7 @@ ServerPanel::ServerPanel(MainWindow &w) : QObject(&w), m_w(w), m_client(w.st()),
     m_scrollBody->setObjectName(QStringLiteral("Scroll_Govorim_soob_body"));
     m_scrollLayout = new QVBoxLayout(m_scrollBody);
     m_scrollLayout->setContentsMargins(2, 2, 2, 2);
-    m_scrollLayout->setSpacing(6);
+    m_scrollLayout->setSpacing(4);
     m_scrollLayout->addStretch(1);
     m_scroll->setWidget(m_scrollBody);
     m_scroll->lower();
@@ -197,15 +197,15 @@ void ServerPanel::addBubble(const Note &n)
     bubble->setObjectName(QStringLiteral("Rct_soob1"));
     bubble->setStyleSheet(QStringLiteral("#Rct_soob1 { background: #F4F6F9; border: 1px solid #D5DAE1; border-radius: 8px; }"));
     auto *v = new QVBoxLayout(bubble);
-    v->setContentsMargins(6, 4, 6, 6);
-    v->setSpacing(3);
+    v->setContentsMargins(5, 2, 5, 4);
+    v->setSpacing(2);
     auto *head = new QHBoxLayout;
     head->setSpacing(6);
     const auto small = [bubble](const char *name, const QString &text, bool bold, const char *colour) {
         auto *l = new QLabel(text, bubble);
         l->setObjectName(QLatin1String(name));
         l->setTextFormat(Qt::PlainText);
-        l->setFont(calibri(12, bold));
+        l->setFont(calibri(11, bold));
         l->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(colour)));
         return l;
     };
@@ -222,7 +222,7 @@ void ServerPanel::addBubble(const Note &n)
     inner->setObjectName(QStringLiteral("Rct_soob2"));
     inner->setStyleSheet(QStringLiteral("#Rct_soob2 { background: %1; border-radius: 6px; }").arg(argbCss(c)));
     auto *iv = new QVBoxLayout(inner);
-    iv->setContentsMargins(8, 5, 8, 6);
+    iv->setContentsMargins(7, 3, 7, 4);
     auto *text = new QLabel(inner);
     text->setObjectName(QStringLiteral("Lab_soob"));
     text->setTextFormat(Qt::RichText);
@@ -236,7 +236,8 @@ void ServerPanel::addBubble(const Note &n)
     pal.setColor(QPalette::LinkVisited, Qt::white);
     text->setPalette(pal);
     text->setStyleSheet(QStringLiteral("color: white;"));
-    text->setText(noteLabelHtml(n.message));
+    // Links white and underlined on the coloured rectangle (the label's style sheet hides the palette's link colour).
+    text->setText(noteLabelHtml(n.message).replace(QLatin1String("<a href="), QLatin1String("<a style=\"color:#ffffff\" href=")));
     connect(text, &QLabel::linkActivated, this, &ServerPanel::linkActivated);
     iv->addWidget(text);
     v->addWidget(inner);

@@ -5,6 +5,7 @@
 // server answering and its data intact.
 #include "server/dispatcher.h"
 #include "server/markup.h"
+#include "server/schoolserver.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -126,6 +127,7 @@ private slots:
     void publishReadNoteDelete();
     void refusals();
     void abuseLeavesServerAnswering();
+    void wrongPasswordsAreThrottledPerAddress();
 
 private:
     Run cli(const QStringList &args) { return run(QStringLiteral(RASPEDIT_CLI), QStringList{u"--base"_s, m_school.path()} + args); }
@@ -352,6 +354,21 @@ void TstSchoolServer::abuseLeavesServerAnswering()
     QCOMPARE(fileOf(u"days/"_s + m_date + u".txt"_s), dayBefore);
     QCOMPARE(fileOf(u"zametki/data.ini"_s), notesBefore);
     QVERIFY(m_server.state() == QProcess::Running);
+}
+
+void TstSchoolServer::wrongPasswordsAreThrottledPerAddress()
+{
+    QTemporaryDir dir;
+    SchoolStore store(dir.path());
+    QVERIFY(store.prepare());
+    QVERIFY(store.accounts().setUser(u"u"_s, u"right"_s, QString(), QString()));
+    SchoolServer s(store, ServerOptions{});
+    QVERIFY(s.verify(u"u"_s, u"right"_s, u"10.0.0.1"_s));
+    for (int i = 0; i < SchoolServer::kMaxFailures; ++i)
+        QVERIFY(!s.verify(u"u"_s, u"wrong"_s, u"10.0.0.1"_s));
+    QVERIFY(!s.verify(u"u"_s, u"right"_s, u"10.0.0.1"_s)); // refused without a check for a while
+    QVERIFY(s.verify(u"u"_s, u"right"_s, u"10.0.0.2"_s));
+    QVERIFY(!s.verify(u"nobody"_s, u"right"_s, u"10.0.0.2"_s));
 }
 
 QTEST_GUILESS_MAIN(TstSchoolServer)

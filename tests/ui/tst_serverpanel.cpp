@@ -43,8 +43,18 @@ class TstServerPanel : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void notesPublishAndDelete();
+
+private:
+    QTemporaryDir m_runtime; // the single-instance lock of this test's windows
 };
+
+void TstServerPanel::initTestCase()
+{
+    QVERIFY(m_runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+}
 
 void TstServerPanel::notesPublishAndDelete()
 {
@@ -84,6 +94,7 @@ void TstServerPanel::notesPublishAndDelete()
         QCOMPARE(runCli(dir.path(), {u"setting"_s, u"set_1"_s, QString::number(row), value}), 0);
 
     MainWindow w(dir.path());
+    QVERIFY(!w.secondCopy());
     w.show();
     ServerPanel *sp = w.serverPanel();
     QVERIFY(sp);
@@ -102,7 +113,7 @@ void TstServerPanel::notesPublishAndDelete()
     QVERIFY(!child<QLabel>(w, "Lab_zamet")->isVisible());
     QCOMPARE(sp->labels()[0]->text(), u"<b>Собрание</b> в 14:00<br><i>актовый зал</i>"_s);
     const QString second = sp->labels()[1]->text();
-    QVERIFY2(second.contains(u"<a href=\"https://www.school.ru\">www.school.ru</a>"_s), qPrintable(second));
+    QVERIFY2(second.contains(u"href=\"https://www.school.ru\">www.school.ru</a>"_s), qPrintable(second));
     QVERIFY2(second.contains(u"&lt;img src=x&gt;"_s), qPrintable(second)); // shown, never loaded
     QCOMPARE(sp->labels()[2]->text(), u"<s>отменено</s> <u>перенос</u>"_s);
 
