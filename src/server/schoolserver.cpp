@@ -315,7 +315,11 @@ SchoolServer::SchoolServer(SchoolStore &store, ServerOptions o, QObject *parent)
     };
 }
 
-SchoolServer::~SchoolServer() = default;
+SchoolServer::~SchoolServer()
+{
+    delete m_web; // before the listening sockets it was bound to
+    m_web = nullptr;
+}
 
 void SchoolServer::log(const QString &line) const
 {

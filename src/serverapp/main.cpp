@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QTextStream>
 #include <csignal>
 #include <cstdio>
@@ -98,9 +99,14 @@ bool parsePort(const QString &s, quint16 &port)
     return true;
 }
 
+// SIGINT and SIGTERM end the event loop through a pipe: a signal handler may
+// only write to it.
+int g_signalPipe[2] = {-1, -1};
+
 void onSignal(int)
 {
-    QCoreApplication::quit();
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
 }
 
 } // namespace
@@ -164,8 +170,12 @@ int main(int argc, char **argv)
     SchoolServer server(store, o);
     if (!server.start())
         return fail(server.error());
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
+    if (::pipe(g_signalPipe) == 0) {
+        auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+    }
     const QString host = o.listen.toString();
     server.log(QStringLiteral("raspedit-server: dispatcher %1:%2, web http://%1:%3/")
                    .arg(host)

@@ -184,7 +184,11 @@ void TstSchoolServer::initTestCase()
 void TstSchoolServer::cleanupTestCase()
 {
     m_server.terminate();
-    m_server.waitForFinished(kWaitMs);
+    QVERIFY(m_server.waitForFinished(kWaitMs));
+    QCOMPARE(m_server.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_server.exitCode(), 0);
+    const QByteArray err = m_server.readAllStandardError();
+    QVERIFY2(!err.contains("Sanitizer") && !err.contains("runtime error"), err.constData());
 }
 
 void TstSchoolServer::publishReadNoteDelete()
