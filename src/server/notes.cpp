@@ -27,6 +27,15 @@ quint32 Note::colour() const
     return ok ? hex.toUInt(nullptr, 16) : kNoteDefaultColour;
 }
 
+QString noteColourCss(quint32 argb)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg((argb >> 16) & 0xFF)
+        .arg((argb >> 8) & 0xFF)
+        .arg(argb & 0xFF)
+        .arg(((argb >> 24) & 0xFF) / 255.0, 0, 'f', 3);
+}
+
 QList<Note> parseNotes(const QString &text)
 {
     QList<Note> notes;

@@ -30,6 +30,9 @@ struct Note
 
 inline constexpr quint32 kNoteDefaultColour = 0xFF0061B0;
 
+// An ARGB colour as CSS "rgba(r,g,b,a)" (the notes panel and the web page).
+QString noteColourCss(quint32 argb);
+
 // Every line of a notes file in file order; missing fields are empty.
 QList<Note> parseNotes(const QString &text);
 // The notes of one date (the dd.MM.yyyy text), in file order.

@@ -65,15 +65,6 @@ QByteArray page(const QString &title, const QString &heading, const QString &sub
     return html.toUtf8();
 }
 
-QString cssColour(quint32 argb)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg((argb >> 16) & 0xFF)
-        .arg((argb >> 8) & 0xFF)
-        .arg(argb & 0xFF)
-        .arg(((argb >> 24) & 0xFF) / 255.0, 0, 'f', 3);
-}
-
 QString dayTitle(QDate d)
 {
     return day(d) + QStringLiteral(", ") + shortDate(d);
@@ -154,7 +145,7 @@ QByteArray dayPage(QDate d, const PublishedDay &day, const QList<Note> &notes, i
     for (const Note &n : notes)
         body += QStringLiteral("<div class=\"note\"><div class=\"who\"><b>") % esc(n.im) % QStringLiteral("</b> ") %
                 esc(n.dolgn) % QStringLiteral(" · ") % esc(n.tim) % QStringLiteral("</div><div class=\"text\" style=\"background:") %
-                cssColour(n.colour()) % QStringLiteral("\">") % noteLabelHtml(n.message) % QStringLiteral("</div></div>");
+                noteColourCss(n.colour()) % QStringLiteral("\">") % noteLabelHtml(n.message) % QStringLiteral("</div></div>");
     body += QStringLiteral("<form method=\"post\" action=\"") % href %
             QStringLiteral("/zametka\"><label for=\"text\">Новая заметка на этот день</label>"
                            "<textarea id=\"text\" name=\"text\" maxlength=\"1000\" required "

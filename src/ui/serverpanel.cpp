@@ -42,15 +42,6 @@ protected:
     }
 };
 
-QString argbCss(quint32 argb)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg((argb >> 16) & 0xFF)
-        .arg((argb >> 8) & 0xFF)
-        .arg(argb & 0xFF)
-        .arg(((argb >> 24) & 0xFF) / 255.0, 0, 'f', 3);
-}
-
 } // namespace
 
 ServerPanel::ServerPanel(MainWindow &w) : QObject(&w), m_w(w), m_client(w.st()), m_http()
@@ -110,15 +101,21 @@ void ServerPanel::ServerConekt()
     m_client.ServerConekt();
 }
 
-void ServerPanel::img_SB13Click()
+bool ServerPanel::toolbarButtonAllowed()
 {
     if (auto *hover = m_w.schedulePage()->findChild<QWidget *>(QStringLiteral("Rectangle105")))
         hover->hide();
-    ProgramState &st = m_w.st();
-    if (!st.settings.sCheckBox1) {
-        m_w.Rct_SoobPokaz(kNetBoxOff, 0);
+    if (m_w.st().settings.sCheckBox1)
+        return true;
+    m_w.Rct_SoobPokaz(kNetBoxOff, 0);
+    return false;
+}
+
+void ServerPanel::img_SB13Click()
+{
+    if (!toolbarButtonAllowed())
         return;
-    }
+    const ProgramState &st = m_w.st();
     const DayTable &t = m_w.table();
     const QString payload = publPayload(st, t, std::max(0, t.CBox12), std::max(0, t.CBox22));
     m_client.SoobsenPubl(publlDisp(st.settings.sEdit3, st.settings.sEdit4,
@@ -127,13 +124,9 @@ void ServerPanel::img_SB13Click()
 
 void ServerPanel::img_SB14Click()
 {
-    if (auto *hover = m_w.schedulePage()->findChild<QWidget *>(QStringLiteral("Rectangle105")))
-        hover->hide();
-    ProgramState &st = m_w.st();
-    if (!st.settings.sCheckBox1) {
-        m_w.Rct_SoobPokaz(kNetBoxOff, 0);
+    if (!toolbarButtonAllowed())
         return;
-    }
+    const ProgramState &st = m_w.st();
     m_client.SoobsenPubl(
         pubdeDisp(st.settings.sEdit3, st.settings.sEdit4, shortDate(m_w.schedulePage()->scheduleDate())));
 }
@@ -220,7 +213,7 @@ void ServerPanel::addBubble(const Note &n)
 
     auto *inner = new QFrame(bubble);
     inner->setObjectName(QStringLiteral("Rct_soob2"));
-    inner->setStyleSheet(QStringLiteral("#Rct_soob2 { background: %1; border-radius: 6px; }").arg(argbCss(c)));
+    inner->setStyleSheet(QStringLiteral("#Rct_soob2 { background: %1; border-radius: 6px; }").arg(noteColourCss(c)));
     auto *iv = new QVBoxLayout(inner);
     iv->setContentsMargins(7, 3, 7, 4);
     auto *text = new QLabel(inner);

@@ -56,6 +56,8 @@ public:
     void setLinkOpener(std::function<void(const QUrl &)> fn) { m_openLink = std::move(fn); }
 
 private:
+    // Hides the toolbar's hover frame; false (with the settings message) while the server is not in use.
+    bool toolbarButtonAllowed();
     void setLabZamet(const QString &text);
     void masClearZamet();
     void showNotes(const QString &result);

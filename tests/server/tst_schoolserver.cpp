@@ -3,6 +3,8 @@
 // appears through "notes" and is deleted, wrong passwords are refused; then
 // abuse (oversized message, slow sender, many connections, noise) leaves the
 // server answering and its data intact.
+#include "processrun.h"
+
 #include "server/dispatcher.h"
 #include "server/markup.h"
 #include "server/schoolserver.h"
@@ -25,38 +27,12 @@
 #include <QTest>
 
 using namespace raspedit;
+using namespace raspedit::testpeers;
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int kWaitMs = 20000; // generous: every wait here ends on an event
-
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-
-Run run(const QString &program, const QStringList &args, const QByteArray &input = {})
-{
-    QProcess p;
-    p.start(program, args);
-    if (!input.isNull()) {
-        p.write(input);
-        p.closeWriteChannel();
-    }
-    QEventLoop loop;
-    QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    if (p.state() != QProcess::NotRunning)
-        loop.exec();
-    Run r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 struct Http
 {

@@ -1,6 +1,7 @@
 // raspedit-cli publish, withdraw, notes and note-markup against peers on
 // 127.0.0.1, with the server settings of a demonstration school.
 #include "peers.h"
+#include "processrun.h"
 
 #include "server/markup.h"
 
@@ -18,31 +19,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-
 // Runs the CLI while this test's event loop keeps the peers answering.
 Run cli(const QString &base, const QStringList &args)
 {
-    QProcess p;
     QStringList all;
     if (!base.isEmpty())
         all << u"--base"_s << base;
-    p.start(QStringLiteral(RASPEDIT_CLI), all + args);
-    QEventLoop loop;
-    QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    if (p.state() != QProcess::NotRunning)
-        loop.exec();
-    Run r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return run(QStringLiteral(RASPEDIT_CLI), all + args);
 }
 
 } // namespace
