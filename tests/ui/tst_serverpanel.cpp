@@ -11,6 +11,7 @@
 #include "core/helpers.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QTemporaryDir>
 
 using namespace raspedit;
@@ -154,6 +155,13 @@ void TstServerPanel::notesPublishAndDelete()
     QTRY_COMPARE_WITH_TIMEOUT(sp->bubbles().size(), 2, 15000);
     QVERIFY(child<QWidget>(w, "Image22")->isEnabled());
     QCOMPARE(sp->bubbles()[0]->findChild<QLabel *>(u"Label64"_s)->text(), u"Петров"_s);
+
+    // Choosing another date asks the server again and shows that date's notes.
+    w.schedulePage()->datePicker(3)->setDate(QDate(2000, 1, 1));
+    w.schedulePage()->pickerClPicker(3);
+    QTRY_VERIFY_WITH_TIMEOUT(sp->bubbles().size() == 1 &&
+                                 sp->bubbles()[0]->findChild<QLabel *>(u"Label64"_s)->text() == u"Старый"_s,
+                             15000);
 
     // Unticking "Использовать сервер" hides the panel; the buttons then only explain.
     const qsizetype before = d.lines.size();
