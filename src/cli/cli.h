@@ -56,6 +56,10 @@ int cmdImportLegacy(Context &, const QStringList &);
 int cmdGrid(Context &, const QStringList &);
 int cmdTeacherWeek(Context &, const QStringList &);
 int cmdDemo(Context &, const QStringList &);
+int cmdPublish(Context &, const QStringList &);  // the schedule server (cmd_server.cpp)
+int cmdWithdraw(Context &, const QStringList &);
+int cmdNotes(Context &, const QStringList &);
+int cmdNoteMarkup(const QStringList &); // needs no working folder
 int cmdExport(Context &, const QStringList &); // export day|grid (cmd_export.cpp)
 
 // Builds the table for the current classes and loads the day file of d as the

@@ -24,6 +24,9 @@ const Command kCommands[] = {
     {"demo", cmdDemo, "demo                      fill an empty folder with a demonstration school"},
     {"export", cmdExport, "export day DATE --format docx|xlsx [--cbox12 N] [--cbox22 N] | grid --format docx|xlsx\n"
                           "                            the Word or Excel document of a day or of the weekly grid"},
+    {"publish", cmdPublish, "publish DATE              publish the saved day of DATE on the schedule server"},
+    {"withdraw", cmdWithdraw, "withdraw DATE             withdraw the publication of DATE"},
+    {"notes", cmdNotes, "notes DATE                the server's notes of DATE as JSON"},
 };
 
 void printHelp()
@@ -34,6 +37,7 @@ void printHelp()
     for (const Command &c : kCommands)
         text += QByteArray("  ") + c.usage + '\n';
     text += "  make-template FILE        write an empty template database (data.000)\n";
+    text += "  note-markup TEXT          a note's text with its markup converted\n";
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
 }
 
@@ -66,6 +70,9 @@ int main(int argc, char **argv)
         QString error;
         return writeTemplate(args.first(), &error) ? int(Ok) : fail(error);
     }
+
+    if (name == QLatin1String("note-markup"))
+        return cmdNoteMarkup(args);
 
     for (const Command &c : kCommands) {
         if (name != QLatin1String(c.name))

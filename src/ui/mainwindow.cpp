@@ -12,6 +12,7 @@
 #include "refdata/session.h"
 #include "schedulepage.h"
 #include "schedulepanels.h"
+#include "serverpanel.h"
 #include "settingspage.h"
 #include "style.h"
 #include "widgets.h"
@@ -70,6 +71,7 @@ MainWindow::MainWindow(const QString &adr, QWidget *parent) : QWidget(parent)
     m_engine = std::make_unique<DayEngine>(m_session->state(), *m_table, *this);
     m_gridBar = std::make_unique<GridBar>();
     buildUi();
+    m_server = new ServerPanel(*this);
     startUp();
 }
 
@@ -248,6 +250,8 @@ void MainWindow::startUp()
     m_tab4->refreshBlocked();
 
     m_tab1->startUpDay();
+    if (!m_secondCopy)
+        m_server->ServerConekt(); // when the server is in use and set up
     offerPages();
     if (s.classCount() > 0)
         m_tab1->show();

@@ -32,6 +32,7 @@ class SchedulePage;
 class LoadPage;
 class SettingsPage;
 class DelRaspPanel;
+class ServerPanel;
 
 class MainWindow : public QWidget, public Prompt
 {
@@ -80,6 +81,7 @@ public:
     InfoPanel *infoPanel() const { return m_info; }
     QuestionPanel *questionPanel() const { return m_question; }
     DelRaspPanel *delRaspPanel() const { return m_delRasp; }
+    ServerPanel *serverPanel() const { return m_server; }
 
     // Shows the panel for removing old day files ("Удалить старое расписание").
     void Rectangle96Click();
@@ -120,6 +122,7 @@ private:
     InfoPanel *m_info = nullptr;
     QuestionPanel *m_question = nullptr;
     DelRaspPanel *m_delRasp = nullptr;
+    ServerPanel *m_server = nullptr;
 };
 
 } // namespace raspedit::ui

@@ -97,7 +97,8 @@ void SchedulePage::pickerClPicker(int n)
     }
     m_view->hidePickLists();
     if (n == 3) {
-        TextKnop(); // reconnecting to the schedule server belongs to the server client
+        TextKnop();
+        emit serverConektWanted();
         return;
     }
     const QDate d = datePicker(n)->date();
@@ -114,6 +115,8 @@ void SchedulePage::pickerClPicker(int n)
     }
     m_view->refresh();
     m_view->focusEditor();
+    if (n == 2)
+        emit serverConektWanted();
 }
 
 bool SchedulePage::loadDayOf(QDate d)

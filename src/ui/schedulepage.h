@@ -89,6 +89,10 @@ public:
     int headerHeight() const { return 30; }
     int memoHeight() const;
 
+signals:
+    // A date was chosen: the schedule server is asked again (ServerConekt).
+    void serverConektWanted();
+
 protected:
     void resizeEvent(QResizeEvent *) override;
 

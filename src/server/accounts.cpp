@@ -1,0 +1,179 @@
+// Accounts file and password checks.
+#include "accounts.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageAuthenticationCode>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+namespace raspedit {
+
+namespace {
+
+QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, 32);
+}
+
+QByteArray randomBytes(int n)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(b.data()), n / 4);
+    return b;
+}
+
+// Constant-time comparison of two hashes.
+bool sameBytes(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+} // namespace
+
+Accounts::Accounts(QString file) : m_file(std::move(file)), m_processKey(randomBytes(32)) {}
+
+bool Accounts::validLogin(const QString &login)
+{
+    if (login.isEmpty() || login.size() > 64)
+        return false;
+    for (QChar c : login)
+        if (c.isSpace() || c.category() == QChar::Other_Control || c == u';' || c == u'$' || c == u'|' || c == u':')
+            return false;
+    return true;
+}
+
+bool Accounts::validPassword(const QString &password)
+{
+    if (password.isEmpty() || password.size() > 256)
+        return false;
+    for (QChar c : password)
+        if (c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+
+bool Accounts::load()
+{
+    m_list.clear();
+    m_verified.clear();
+    const QFileInfo fi(m_file);
+    m_mtime = fi.lastModified();
+    m_size = fi.exists() ? fi.size() : -1;
+    if (!fi.exists())
+        return true;
+    QFile f(m_file);
+    if (fi.size() > 4 * 1024 * 1024 || !f.open(QIODevice::ReadOnly)) {
+        m_error = QStringLiteral("Не удалось прочитать %1").arg(m_file);
+        return false;
+    }
+    QJsonParseError pe;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
+    if (pe.error != QJsonParseError::NoError || !doc.isObject()) {
+        m_error = QStringLiteral("Файл учётных записей повреждён: %1").arg(m_file);
+        return false;
+    }
+    for (const QJsonValue &v : doc.object().value(QLatin1String("users")).toArray()) {
+        const QJsonObject o = v.toObject();
+        Account a;
+        a.login = o.value(QLatin1String("login")).toString();
+        a.name = o.value(QLatin1String("name")).toString();
+        a.post = o.value(QLatin1String("post")).toString();
+        a.salt = QByteArray::fromBase64(o.value(QLatin1String("salt")).toString().toLatin1());
+        a.iterations = o.value(QLatin1String("iterations")).toInt();
+        a.hash = QByteArray::fromBase64(o.value(QLatin1String("hash")).toString().toLatin1());
+        if (validLogin(a.login) && a.iterations > 0 && a.iterations <= 10'000'000 && !a.hash.isEmpty())
+            m_list.append(a);
+    }
+    return true;
+}
+
+bool Accounts::setUser(const QString &login, const QString &password, const QString &name, const QString &post)
+{
+    if (!load())
+        return false;
+    Account a;
+    a.login = login;
+    a.name = name.isEmpty() ? login : name;
+    a.post = post;
+    a.salt = randomBytes(16);
+    a.iterations = kIterations;
+    a.hash = derive(password, a.salt, a.iterations);
+    bool replaced = false;
+    for (Account &x : m_list)
+        if (x.login == login) {
+            x = a;
+            replaced = true;
+        }
+    if (!replaced)
+        m_list.append(a);
+
+    QJsonArray users;
+    for (const Account &x : std::as_const(m_list))
+        users.append(QJsonObject{{QLatin1String("login"), x.login},
+                                 {QLatin1String("name"), x.name},
+                                 {QLatin1String("post"), x.post},
+                                 {QLatin1String("salt"), QString::fromLatin1(x.salt.toBase64())},
+                                 {QLatin1String("iterations"), x.iterations},
+                                 {QLatin1String("hash"), QString::fromLatin1(x.hash.toBase64())}});
+    QSaveFile f(m_file);
+    if (!f.open(QIODevice::WriteOnly)) {
+        m_error = QStringLiteral("Не удалось записать %1").arg(m_file);
+        return false;
+    }
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f.write(QJsonDocument(QJsonObject{{QLatin1String("users"), users}}).toJson());
+    if (!f.commit()) {
+        m_error = QStringLiteral("Не удалось записать %1").arg(m_file);
+        return false;
+    }
+    return load();
+}
+
+void Accounts::reloadIfChanged()
+{
+    const QFileInfo fi(m_file);
+    const qint64 size = fi.exists() ? fi.size() : -1;
+    if (size != m_size || fi.lastModified() != m_mtime)
+        load();
+}
+
+const Account *Accounts::find(const QString &login) const
+{
+    for (const Account &a : m_list)
+        if (a.login == login)
+            return &a;
+    return nullptr;
+}
+
+QByteArray Accounts::quickKey(const QString &password) const
+{
+    return QMessageAuthenticationCode::hash(password.toUtf8(), m_processKey, QCryptographicHash::Sha256);
+}
+
+const Account *Accounts::verify(const QString &login, const QString &password)
+{
+    reloadIfChanged();
+    const Account *a = find(login);
+    if (!a || password.isEmpty())
+        return nullptr;
+    const auto it = m_verified.constFind(login);
+    if (it != m_verified.constEnd() && sameBytes(*it, quickKey(password)))
+        return a;
+    if (!sameBytes(derive(password, a->salt, a->iterations), a->hash))
+        return nullptr;
+    m_verified.insert(login, quickKey(password));
+    return a;
+}
+
+} // namespace raspedit

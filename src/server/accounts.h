@@ -1,0 +1,62 @@
+// Staff accounts of the school server: login, name, post and a salted
+// PBKDF2-SHA256 hash of the password (QPasswordDigestor), kept in one JSON
+// file written atomically. Passwords are never stored in clear.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace raspedit {
+
+struct Account
+{
+    QString login;
+    QString name; // shown as the author of notes
+    QString post;
+    QByteArray salt;
+    int iterations = 0;
+    QByteArray hash;
+};
+
+class Accounts
+{
+public:
+    static constexpr int kIterations = 20000;
+
+    explicit Accounts(QString file);
+
+    // Reads the file (a missing file is an empty list). False with error().
+    bool load();
+    // Adds or replaces the account and writes the file. False with error().
+    bool setUser(const QString &login, const QString &password, const QString &name, const QString &post);
+    // The account when login and password match, else nullptr. Re-reads the
+    // file when it has changed on disk; a successful check is remembered for
+    // this process so that repeated messages do not each pay for PBKDF2.
+    const Account *verify(const QString &login, const QString &password);
+    const Account *find(const QString &login) const;
+    int size() const { return int(m_list.size()); }
+    QString error() const { return m_error; }
+
+    // A login the protocol can carry: 1..64 characters, no blanks, control
+    // characters or the separators ";", "$", "|", ":".
+    static bool validLogin(const QString &login);
+    // 1..256 characters, no control characters.
+    static bool validPassword(const QString &password);
+
+private:
+    void reloadIfChanged();
+    QByteArray quickKey(const QString &password) const;
+
+    QString m_file;
+    QList<Account> m_list;
+    QDateTime m_mtime;
+    qint64 m_size = -1;
+    QString m_error;
+    QByteArray m_processKey;
+    QHash<QString, QByteArray> m_verified; // login -> keyed hash of the last good password
+};
+
+} // namespace raspedit

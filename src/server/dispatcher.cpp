@@ -1,0 +1,264 @@
+// The dispatcher client: messages, the publication payload, the exchange.
+#include "dispatcher.h"
+
+#include "schedule/daytable.h"
+
+#include <QNetworkProxy>
+
+#include <algorithm>
+#include <utility>
+
+namespace raspedit {
+
+namespace {
+const QChar kVT(0x000B);
+}
+
+QString publPayload(const ProgramState &st, const DayTable &t, int cbox12, int cbox22)
+{
+    QString s;
+    const int n = t.cols();
+    for (int j = 1; j <= n; ++j)
+        s += t.header(j) + u'$';
+    s += QLatin1String("||");
+    int rows = cbox12;
+    if (st.settings.CheckBox3 && st.vt_sm_x > 0 && st.vt_sm_y > 0)
+        rows = cbox22 + st.vt_sm_y;
+    rows = std::clamp(rows, 0, t.rows());
+    for (int i = 1; i <= rows; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            const DayCell &c = t.cell(i, j);
+            s += c.ur + u'$' + c.kab + u'$' + c.uch + u'$';
+        }
+        s += u'|';
+    }
+    return s;
+}
+
+QString conecDisp(const QString &login, const QString &password)
+{
+    return QStringLiteral("conecDisp") + login + u';' + password;
+}
+
+QString zameVDisp(const QString &login, const QString &password)
+{
+    return QStringLiteral("zameVDisp") + login + u';' + password + u';';
+}
+
+QString publlDisp(const QString &login, const QString &password, const QString &date, const QString &payload)
+{
+    return QStringLiteral("publlDisp") + login + kVT + password + kVT + u';' + date + u';' + payload;
+}
+
+QString pubdeDisp(const QString &login, const QString &password, const QString &date)
+{
+    return QStringLiteral("pubdeDisp") + login + kVT + password + kVT + date;
+}
+
+QString zameDDisp(const QString &login, const QString &password, const QString &key)
+{
+    return QStringLiteral("zameDDisp") + login + kVT + password + kVT + key;
+}
+
+DispatcherClient::DispatcherClient(ProgramState &st, QObject *parent) : QObject(parent), m_st(st)
+{
+    m_sock.setProxy(QNetworkProxy::NoProxy);
+    m_sock.setReadBufferSize(kPollCap);
+    m_timer3.setObjectName(QStringLiteral("Timer3"));
+    m_timer3.setInterval(kPollMs);
+    connect(&m_timer3, &QTimer::timeout, this, &DispatcherClient::Timer3Timer);
+}
+
+bool DispatcherClient::settingsComplete() const
+{
+    const SettingsState &s = m_st.settings;
+    return !s.sEdit2.isEmpty() && !s.sEdit5.isEmpty() && !s.sEdit3.isEmpty() && !s.sEdit4.isEmpty();
+}
+
+bool DispatcherClient::connectNow()
+{
+    m_sock.abort();
+    m_sock.connectToHost(m_st.settings.clientHost, m_st.settings.clientPort);
+    if (m_sock.waitForConnected(kConnectTimeoutMs))
+        return true;
+    m_sock.abort();
+    return false;
+}
+
+void DispatcherClient::ServerConekt()
+{
+    if (!settingsComplete() || !m_st.settings.sCheckBox1)
+        return;
+    if (busy()) {
+        if (m_queue.size() < kMaxQueued)
+            m_queue.append(std::nullopt);
+        return;
+    }
+    bool failed = false;
+    if (!connected())
+        failed = !connectNow();
+    if (connected()) {
+        if (!m_timer3.isActive())
+            m_timer3.start();
+        m_pending = Pending::Refresh;
+        if (!soobsen(conecDisp(loginText(), passwordText())))
+            failed = true;
+    }
+    emit labZamet(failed ? kNetUnreachable : kNetUpdating);
+    if (failed) {
+        m_pending = Pending::None;
+        finish(Outcome::Unreachable);
+    }
+}
+
+bool DispatcherClient::SoobsenPubl(const QString &s)
+{
+    // An exchange already running is left to end on its own.
+    if (!settingsComplete()) {
+        emit message(kNetNoSettings);
+        if (!busy())
+            finish(Outcome::NoSettings);
+        return false;
+    }
+    if (!m_st.settings.sCheckBox1) {
+        if (!busy())
+            finish(Outcome::Off);
+        return false;
+    }
+    if (busy()) {
+        if (m_queue.size() >= kMaxQueued)
+            return false;
+        m_queue.append(s);
+        return true;
+    }
+    if (!connected() && !connectNow()) {
+        emit message(kNetTempUnavailable);
+        finish(Outcome::Unreachable);
+        return false;
+    }
+    if (!m_timer3.isActive())
+        m_timer3.start();
+    m_pending = Pending::Send;
+    if (!soobsen(s)) {
+        // soobsen has disconnected; a failed send is not reported.
+        m_pending = Pending::None;
+        finish(Outcome::Unreachable);
+        return false;
+    }
+    return true;
+}
+
+bool DispatcherClient::soobsen(const QString &line)
+{
+    if (!connected()) {
+        TCPDis();
+        return false;
+    }
+    const QByteArray bytes = line.toUtf8() + "\r\n";
+    if (m_sock.write(bytes) != bytes.size()) {
+        TCPDis();
+        return false;
+    }
+    m_sock.flush();
+    m_sinceSend.start();
+    m_pollsSinceSend = 0;
+    return true;
+}
+
+void DispatcherClient::TCPDis()
+{
+    m_queue.clear();
+    m_timer3.stop();
+    if (m_sock.state() != QAbstractSocket::UnconnectedState) {
+        m_sock.disconnectFromHost();
+        if (m_sock.state() != QAbstractSocket::UnconnectedState)
+            m_sock.abort();
+    }
+    m_sock.abort(); // also drops what is still unread
+}
+
+void DispatcherClient::finish(Outcome o)
+{
+    const QList<std::optional<QString>> queued = std::exchange(m_queue, {});
+    m_pending = Pending::None;
+    TCPDis();
+    m_queue = queued;
+    m_outcome = o;
+    emit exchangeEnded(o);
+    if (!m_queue.isEmpty())
+        QTimer::singleShot(0, this, &DispatcherClient::startQueued);
+}
+
+void DispatcherClient::startQueued()
+{
+    if (busy() || m_queue.isEmpty())
+        return;
+    const std::optional<QString> next = m_queue.takeFirst();
+    if (next)
+        SoobsenPubl(*next);
+    else
+        ServerConekt();
+}
+
+void DispatcherClient::failExchange()
+{
+    const Pending p = m_pending;
+    if (p == Pending::Refresh)
+        emit labZamet(kNetUnreachable);
+    else if (p == Pending::Send)
+        emit message(kNetTempUnavailable);
+    finish(Outcome::Unreachable);
+}
+
+void DispatcherClient::Timer3Timer()
+{
+    if (m_pending == Pending::None) {
+        TCPDis();
+        return;
+    }
+    ++m_pollsSinceSend;
+    // Whatever the kernel holds already counts as received, even when this
+    // timer comes before the socket's own notification.
+    if (m_sock.bytesAvailable() == 0 && connected())
+        m_sock.waitForReadyRead(0);
+    if (m_sock.bytesAvailable() > 0) {
+        const QByteArray data = m_sock.read(kPollCap);
+        if (!data.isEmpty()) {
+            handle(QString::fromUtf8(data));
+            if (m_pending == Pending::None)
+                return;
+        }
+    }
+    // The peer has gone with nothing more to read, or is silent too long.
+    // The time-out counts only time in which this poll ran often enough: a window
+    // busy with other work for a while must not take the server for silent.
+    const bool silent = m_sinceSend.hasExpired(kReadTimeoutMs) && m_pollsSinceSend >= kReadTimeoutMs / kPollMs;
+    if ((!connected() && m_sock.bytesAvailable() == 0) || silent)
+        failExchange();
+}
+
+void DispatcherClient::handle(const QString &text)
+{
+    const QStringView kind = QStringView(text).left(5);
+    if (kind == QLatin1String("soobs")) {
+        emit message(text.mid(5));
+        finish(Outcome::Soobs);
+    } else if (kind == QLatin1String("conec")) {
+        const QStringList f = text.mid(5).split(u'$');
+        const auto at = [&f](int i) { return i < f.size() ? f[i] : QString(); };
+        m_st.port_HTTP = at(1);
+        m_st.login_HTTP = at(8);
+        m_st.pas_HTTP = at(9);
+        if (!soobsen(zameVDisp(loginText(), passwordText())))
+            failExchange();
+    } else if (kind == QLatin1String("zameV")) {
+        m_pending = Pending::None;
+        emit notesWanted();
+        finish(Outcome::Notes);
+    } else if (text == QLatin1String("error")) {
+        emit message(kNetNoRights);
+        finish(Outcome::Refused);
+    }
+}
+
+} // namespace raspedit

@@ -1,0 +1,507 @@
+// The school server: dispatcher protocol, web side, limits and the log.
+#include "schoolserver.h"
+
+#include "core/helpers.h"
+#include "markup.h"
+#include "webpages.h"
+
+#include <QAbstractHttpServer>
+#include <QDateTime>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrlQuery>
+#include <cstdio>
+
+namespace raspedit {
+
+// A listening socket that caps the connections open at once and prepares
+// every accepted socket before its user sees it.
+class LimitedTcpServer : public QTcpServer
+{
+public:
+    LimitedTcpServer(int maxConnections, QString side, SchoolServer *owner)
+        : QTcpServer(owner), m_max(maxConnections), m_side(std::move(side)), m_owner(owner)
+    {
+    }
+    std::function<void(QTcpSocket *)> setup;
+
+protected:
+    void incomingConnection(qintptr fd) override
+    {
+        auto *s = new QTcpSocket(this);
+        if (!s->setSocketDescriptor(fd)) {
+            delete s;
+            return;
+        }
+        if (m_active >= m_max) {
+            m_owner->log(m_side + u' ' + s->peerAddress().toString() + QStringLiteral(" refused: too many connections"));
+            s->abort();
+            s->deleteLater();
+            return;
+        }
+        ++m_active;
+        connect(s, &QObject::destroyed, this, [this] { --m_active; });
+        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        if (setup)
+            setup(s);
+        addPendingConnection(s);
+    }
+
+private:
+    int m_max;
+    int m_active = 0;
+    QString m_side;
+    SchoolServer *m_owner;
+};
+
+namespace {
+
+const QChar kVT(0x000B);
+
+QString clientText(const QString &s, int max)
+{
+    QString r;
+    for (QChar c : s.left(max))
+        if (c.category() != QChar::Other_Control && c != kVT)
+            r += c;
+    return r;
+}
+
+bool splitFirst(const QString &s, QChar sep, QString &a, QString &b)
+{
+    const qsizetype i = s.indexOf(sep);
+    if (i < 0)
+        return false;
+    a = s.left(i);
+    b = s.mid(i + 1);
+    return true;
+}
+
+QByteArray soobs(const QString &text)
+{
+    return (QStringLiteral("soobs") + text).toUtf8();
+}
+
+} // namespace
+
+// The web side: every request goes through handleRequest, so each one is
+// logged and anything unknown is 404.
+class WebServer : public QAbstractHttpServer
+{
+public:
+    explicit WebServer(SchoolServer &s) : QAbstractHttpServer(&s), m_s(s) {}
+
+protected:
+    bool handleRequest(const QHttpServerRequest &r, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &r, QTcpSocket *socket) override { respond(r, socket, 404, {}); }
+
+private:
+    struct Reply
+    {
+        int status = 200;
+        QByteArray body;
+        QByteArray type = "text/html; charset=utf-8";
+        QByteArray location;       // 303 target
+        bool askPassword = false;  // 401 with a Basic challenge
+    };
+    Reply route(const QHttpServerRequest &r);
+    Reply notes(const QHttpServerRequest &r);
+    Reply dayPage(QDate d, const QHttpServerRequest &r);
+    Reply addNote(QDate d, const QHttpServerRequest &r);
+    const Account *account(const QHttpServerRequest &r);
+    void respond(const QHttpServerRequest &r, QTcpSocket *socket, int status, Reply rep);
+
+    SchoolServer &m_s;
+};
+
+const Account *WebServer::account(const QHttpServerRequest &r)
+{
+    const QByteArray auth = r.value("authorization");
+    if (!auth.startsWith("Basic ") || auth.size() > 2048)
+        return nullptr;
+    const QString pair = QString::fromUtf8(QByteArray::fromBase64(auth.mid(6).trimmed()));
+    QString login, password;
+    if (!splitFirst(pair, u':', login, password))
+        return nullptr;
+    return m_s.verify(login, password, r.remoteAddress().toString());
+}
+
+WebServer::Reply WebServer::notes(const QHttpServerRequest &r)
+{
+    Reply rep;
+    if (!account(r)) {
+        rep.status = 401;
+        rep.askPassword = true;
+        rep.body = "401";
+        rep.type = "text/plain; charset=utf-8";
+        return rep;
+    }
+    rep.body = m_s.store().notesFile();
+    rep.type = "text/plain; charset=utf-8";
+    return rep;
+}
+
+WebServer::Reply WebServer::dayPage(QDate d, const QHttpServerRequest &r)
+{
+    Reply rep;
+    PublishedDay day;
+    if (!m_s.store().day(d, day)) {
+        rep.status = 404;
+        rep.body = web::messagePage(QStringLiteral("Нет расписания"),
+                                    QStringLiteral("Расписание на %1 не опубликовано.").arg(shortDate(d)), QStringLiteral("/"));
+        return rep;
+    }
+    bool ok = false;
+    int k = r.query().queryItemValue(QStringLiteral("k")).toInt(&ok);
+    if (!ok || k < 0 || k >= day.classes.size())
+        k = -1;
+    const QList<Note> notes = notesOfDate(QString::fromUtf8(m_s.store().notesFile()), shortDate(d));
+    rep.body = web::dayPage(d, day, notes, k);
+    return rep;
+}
+
+WebServer::Reply WebServer::addNote(QDate d, const QHttpServerRequest &r)
+{
+    Reply rep;
+    const QString back = QStringLiteral("/day/") + shortDate(d);
+    // A form posted from another site is refused.
+    const QByteArray origin = r.value("origin");
+    if (!origin.isEmpty() && origin != "null") {
+        const QUrl o(QString::fromLatin1(origin));
+        const QByteArray host = r.value("host");
+        if (QByteArray(o.host().toUtf8() + (o.port() > 0 ? ":" + QByteArray::number(o.port()) : QByteArray())) != host) {
+            rep.status = 403;
+            rep.body = web::messagePage(QStringLiteral("Отказано"), QStringLiteral("Форма отправлена с чужой страницы."), back);
+            return rep;
+        }
+    }
+    const Account *a = account(r);
+    if (!a) {
+        rep.status = 401;
+        rep.askPassword = true;
+        rep.body = web::messagePage(QStringLiteral("Нужен вход"),
+                                    QStringLiteral("Заметки добавляют сотрудники с учётной записью сервера."), back);
+        return rep;
+    }
+    if (r.body().size() > 64 * 1024) {
+        rep.status = 413;
+        rep.body = web::messagePage(QStringLiteral("Слишком длинно"), QStringLiteral("Заметка слишком длинная."), back);
+        return rep;
+    }
+    QByteArray form = r.body();
+    form.replace('+', ' ');
+    const QUrlQuery q(QString::fromUtf8(form));
+    QString text = q.queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded);
+    text.remove(u'\r');
+    text = text.trimmed();
+    const QString cvet = q.queryItemValue(QStringLiteral("cvet"), QUrl::FullyDecoded);
+    QStringList lines = text.split(u'\n');
+    for (QString &l : lines)
+        l = clientText(l, m_s.options().maxNoteChars);
+    text = lines.join(QStringLiteral("<br>")).left(m_s.options().maxNoteChars);
+    if (text.isEmpty()) {
+        rep.status = 400;
+        rep.body = web::messagePage(QStringLiteral("Пустая заметка"), QStringLiteral("Напишите текст заметки."), back);
+        return rep;
+    }
+    Note n;
+    n.dat = shortDate(d);
+    n.tim = QTime::currentTime().toString(QStringLiteral("HH:mm"));
+    n.log = a->login;
+    n.par = QString::number(QRandomGenerator::system()->generate(), 16); // makes the key unique; no secret
+    n.im = clientText(a->name, 100);
+    n.dolgn = clientText(a->post, 100);
+    n.message = text;
+    n.cvet = QLatin1String(web::noteColours().first().cvet);
+    for (const web::NoteColour &c : web::noteColours())
+        if (cvet == QLatin1String(c.cvet))
+            n.cvet = cvet;
+    if (!m_s.store().addNote(n)) {
+        rep.status = 507;
+        rep.body = web::messagePage(QStringLiteral("Не сохранено"), m_s.store().error(), back);
+        return rep;
+    }
+    m_s.log(QStringLiteral("HTTP note added by ") + a->login + QStringLiteral(" for ") + n.dat);
+    rep.status = 303;
+    rep.location = (back + QStringLiteral("#zametki")).toUtf8();
+    rep.body = "";
+    return rep;
+}
+
+WebServer::Reply WebServer::route(const QHttpServerRequest &r)
+{
+    const QString path = r.url().path();
+    const auto method = r.method();
+    const bool get = method == QHttpServerRequest::Method::Get;
+    Reply notFound;
+    notFound.status = 404;
+    notFound.body = web::messagePage(QStringLiteral("Не найдено"), QStringLiteral("Такой страницы нет."), QStringLiteral("/"));
+    Reply wrongMethod;
+    wrongMethod.status = 405;
+    wrongMethod.body = "405";
+    wrongMethod.type = "text/plain; charset=utf-8";
+
+    if (path == QLatin1String("/")) {
+        if (!get)
+            return wrongMethod;
+        Reply rep;
+        rep.body = web::indexPage(m_s.store().dates());
+        return rep;
+    }
+    if (path == QLatin1String("/zametki/data.ini"))
+        return get ? notes(r) : wrongMethod;
+    if (path.startsWith(QLatin1String("/day/"))) {
+        QString rest = path.mid(5);
+        const bool form = rest.endsWith(QLatin1String("/zametka"));
+        if (form)
+            rest.chop(8);
+        const QDate d = parseShortDate(rest);
+        if (!d.isValid() || shortDate(d) != rest)
+            return notFound;
+        if (form)
+            return method == QHttpServerRequest::Method::Post ? addNote(d, r) : wrongMethod;
+        return get ? dayPage(d, r) : wrongMethod;
+    }
+    return notFound;
+}
+
+bool WebServer::handleRequest(const QHttpServerRequest &r, QTcpSocket *socket)
+{
+    respond(r, socket, 0, route(r));
+    return true;
+}
+
+void WebServer::respond(const QHttpServerRequest &r, QTcpSocket *socket, int status, Reply rep)
+{
+    if (status != 0) {
+        rep.status = status;
+        rep.body = web::messagePage(QStringLiteral("Не найдено"), QStringLiteral("Такой страницы нет."), QStringLiteral("/"));
+    }
+    const auto code = static_cast<QHttpServerResponder::StatusCode>(rep.status);
+    const QByteArray csp = "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; base-uri 'none'; "
+                           "frame-ancestors 'none'";
+    QHttpServerResponder responder = makeResponder(r, socket);
+    if (rep.askPassword)
+        responder.write(rep.body, {{"Content-Type", rep.type}, {"Content-Security-Policy", csp},
+                                   {"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"},
+                                   {"WWW-Authenticate", "Basic realm=\"raspedit\", charset=\"UTF-8\""}}, code);
+    else if (!rep.location.isEmpty())
+        responder.write(rep.body, {{"Content-Type", rep.type}, {"Location", rep.location}, {"Cache-Control", "no-store"}},
+                        code);
+    else
+        responder.write(rep.body, {{"Content-Type", rep.type}, {"Content-Security-Policy", csp},
+                                   {"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"}}, code);
+    static const char *methods[] = {"GET", "PUT", "DELETE", "POST", "HEAD", "OPTIONS", "PATCH", "CONNECT", "TRACE"};
+    QString m = QStringLiteral("?");
+    for (int i = 0; i < 9; ++i)
+        if (int(r.method()) == (1 << i))
+            m = QLatin1String(methods[i]);
+    m_s.log(QStringLiteral("HTTP ") + r.remoteAddress().toString() + u' ' + m + u' ' +
+            r.url().path(QUrl::FullyEncoded).left(200) + u' ' + QString::number(rep.status));
+}
+
+SchoolServer::SchoolServer(SchoolStore &store, ServerOptions o, QObject *parent)
+    : QObject(parent), m_store(store), m_o(std::move(o))
+{
+    m_log = [](const QString &line) {
+        const QByteArray b = (QDateTime::currentDateTime().toString(Qt::ISODate) + u' ' + line + u'\n').toUtf8();
+        std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stdout);
+        std::fflush(stdout);
+    };
+}
+
+SchoolServer::~SchoolServer()
+{
+    delete m_web; // before the listening sockets it was bound to
+    m_web = nullptr;
+}
+
+void SchoolServer::log(const QString &line) const
+{
+    if (m_log)
+        m_log(line);
+}
+
+quint16 SchoolServer::dispatcherPort() const
+{
+    return m_tcp ? m_tcp->serverPort() : 0;
+}
+
+quint16 SchoolServer::httpPort() const
+{
+    return m_httpTcp ? m_httpTcp->serverPort() : 0;
+}
+
+bool SchoolServer::start()
+{
+    m_tcp = new LimitedTcpServer(m_o.maxConnections, QStringLiteral("TCP"), this);
+    m_tcp->setup = [this](QTcpSocket *s) { s->setReadBufferSize(64 * 1024); };
+    if (!m_tcp->listen(m_o.listen, m_o.port)) {
+        m_error = QStringLiteral("Порт %1 занят или недоступен: %2").arg(m_o.port).arg(m_tcp->errorString());
+        return false;
+    }
+    connect(m_tcp, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *s = m_tcp->nextPendingConnection())
+            dispatcherConnection(s);
+    });
+
+    m_httpTcp = new LimitedTcpServer(m_o.maxConnections, QStringLiteral("HTTP"), this);
+    m_httpTcp->setup = [this](QTcpSocket *s) {
+        s->setReadBufferSize(64 * 1024);
+        auto *idle = new QTimer(s);
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, s, &QTcpSocket::abort);
+        idle->start(m_o.idleTimeoutMs);
+        QTimer::singleShot(m_o.maxLifetimeMs, s, &QTcpSocket::abort);
+        auto received = std::make_shared<qint64>(0);
+        // Connected before the web server's own handler: it runs first.
+        connect(s, &QTcpSocket::readyRead, s, [this, s, idle, received] {
+            idle->start(m_o.idleTimeoutMs);
+            *received += s->bytesAvailable();
+            if (*received > m_o.maxHttpBytes) {
+                log(QStringLiteral("HTTP ") + s->peerAddress().toString() + QStringLiteral(" closed: request too big"));
+                QMetaObject::invokeMethod(s, &QTcpSocket::abort, Qt::QueuedConnection);
+            }
+        });
+    };
+    if (!m_httpTcp->listen(m_o.listen, m_o.httpPort)) {
+        m_error = QStringLiteral("Порт %1 занят или недоступен: %2").arg(m_o.httpPort).arg(m_httpTcp->errorString());
+        return false;
+    }
+    m_web = new WebServer(*this);
+    m_web->bind(m_httpTcp);
+    return true;
+}
+
+void SchoolServer::dispatcherConnection(QTcpSocket *s)
+{
+    const QString peer = s->peerAddress().toString();
+    auto *idle = new QTimer(s);
+    idle->setSingleShot(true);
+    connect(idle, &QTimer::timeout, s, [this, s, peer] {
+        log(QStringLiteral("TCP ") + peer + QStringLiteral(" closed: idle"));
+        s->abort();
+    });
+    idle->start(m_o.idleTimeoutMs);
+    auto buf = std::make_shared<QByteArray>();
+    connect(s, &QTcpSocket::readyRead, s, [this, s, idle, buf, peer] {
+        while (s->state() == QAbstractSocket::ConnectedState && s->bytesAvailable() > 0) {
+            *buf += s->read(64 * 1024);
+            qsizetype end;
+            while ((end = buf->indexOf('\n')) >= 0) {
+                QByteArray line = buf->left(end);
+                buf->remove(0, end + 1);
+                if (line.endsWith('\r'))
+                    line.chop(1);
+                bool drop = false;
+                const QByteArray reply = answer(QString::fromUtf8(line), peer, drop);
+                if (drop) {
+                    s->abort();
+                    return;
+                }
+                s->write(reply);
+                idle->start(m_o.idleTimeoutMs);
+            }
+            if (buf->size() > m_o.maxMessage) {
+                log(QStringLiteral("TCP ") + peer + QStringLiteral(" closed: message too long"));
+                s->abort();
+                return;
+            }
+        }
+    });
+}
+
+const Account *SchoolServer::verify(const QString &login, const QString &password, const QString &peer)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QList<qint64> &times = m_failures[peer];
+    times.removeIf([now](qint64 t) { return now - t > 60000; });
+    if (times.size() >= kMaxFailures)
+        return nullptr;
+    const Account *a = m_store.accounts().verify(login, password);
+    if (!a) {
+        times.append(now);
+    } else if (times.isEmpty()) {
+        m_failures.remove(peer);
+    }
+    if (m_failures.size() > 10000) // many addresses: forget them rather than grow
+        m_failures.clear();
+    return a;
+}
+
+QByteArray SchoolServer::answer(const QString &line, const QString &peer, bool &drop)
+{
+    drop = false;
+    const QString kind = line.left(9);
+    const QString rest = line.mid(9);
+    QString login, password, tail;
+    bool shaped = false;
+    if (kind == QLatin1String("conecDisp")) {
+        shaped = splitFirst(rest, u';', login, password);
+    } else if (kind == QLatin1String("zameVDisp")) {
+        shaped = rest.endsWith(u';') && splitFirst(rest.chopped(1), u';', login, password);
+    } else if (kind == QLatin1String("publlDisp") || kind == QLatin1String("pubdeDisp") ||
+               kind == QLatin1String("zameDDisp")) {
+        QString afterLogin;
+        shaped = splitFirst(rest, kVT, login, afterLogin) && splitFirst(afterLogin, kVT, password, tail);
+    }
+    const QString who = QStringLiteral("TCP ") + peer + u' ' + kind + u' ' + login.left(64);
+    if (!shaped) {
+        drop = true;
+        log(QStringLiteral("TCP ") + peer + QStringLiteral(" dropped: malformed message"));
+        return {};
+    }
+    const Account *a = verify(login, password, peer);
+    if (!a) {
+        log(who + QStringLiteral(" -> error (wrong login or password)"));
+        return "error";
+    }
+    if (kind == QLatin1String("conecDisp")) {
+        QStringList f(10);
+        f[0] = QStringLiteral("raspedit-server");
+        f[1] = QString::number(httpPort());
+        f[8] = login;
+        f[9] = password;
+        log(who + QStringLiteral(" -> conec"));
+        return (QStringLiteral("conec") + f.join(u'$') + u'$').toUtf8();
+    }
+    if (kind == QLatin1String("zameVDisp")) {
+        log(who + QStringLiteral(" -> zameV"));
+        return "zameV";
+    }
+    if (kind == QLatin1String("publlDisp")) {
+        QString date, payload;
+        PublishedDay day;
+        const QDate d = tail.startsWith(u';') && splitFirst(tail.mid(1), u';', date, payload) ? parseShortDate(date) : QDate();
+        if (!d.isValid() || !parsePayload(payload, day)) {
+            log(who + QStringLiteral(" -> refused: bad schedule"));
+            return soobs(QStringLiteral("Сервер не принял расписание: неверные данные"));
+        }
+        if (!m_store.publish(d, login, payload)) {
+            log(who + u' ' + date + QStringLiteral(" -> not saved: ") + m_store.error());
+            return soobs(QStringLiteral("Сервер не смог сохранить расписание на ") + date);
+        }
+        log(who + u' ' + date + QStringLiteral(" -> published"));
+        return soobs(QStringLiteral("Расписание на ") + date + QStringLiteral(" опубликовано"));
+    }
+    if (kind == QLatin1String("pubdeDisp")) {
+        const QDate d = parseShortDate(tail);
+        if (!d.isValid())
+            return soobs(QStringLiteral("Неверная дата: ") + tail.left(20));
+        const bool removed = m_store.withdraw(d);
+        log(who + u' ' + tail + (removed ? QStringLiteral(" -> withdrawn") : QStringLiteral(" -> was not published")));
+        return soobs(removed ? QStringLiteral("Публикация расписания на ") + tail + QStringLiteral(" отменена")
+                             : QStringLiteral("Расписание на ") + tail + QStringLiteral(" не было опубликовано"));
+    }
+    // zameDDisp
+    const bool removed = m_store.deleteNote(tail);
+    log(who + (removed ? QStringLiteral(" -> note deleted") : QStringLiteral(" -> note not found")));
+    return soobs(removed ? QStringLiteral("Запись удалена") : QStringLiteral("Запись не найдена"));
+}
+
+} // namespace raspedit

@@ -1,0 +1,88 @@
+// raspedit-server's engine: the dispatcher protocol of the program on one TCP
+// port and the web side (notes file, pages, note form) on another, both over
+// the data folder of SchoolStore.
+//
+// Dispatcher: one message a line (UTF-8, CR LF). "conecDisp" login;password
+// is answered "conec" with the HTTP port in field 1 and the caller's own login
+// and password in fields 8 and 9 (the notes file is read with the same
+// account); "zameVDisp" "zameV"; "publlDisp" stores the day, "pubdeDisp"
+// removes it, "zameDDisp" removes a note, each answered "soobs" + a Russian
+// text; wrong credentials are answered exactly "error"; anything else closes
+// the connection without an answer.
+//
+// Limits: a message longer than maxMessage closes its connection; a
+// connection without a complete message (dispatcher) or any data (web) for
+// idleTimeoutMs is closed, a web connection also after maxLifetimeMs and after
+// maxHttpBytes received; each side accepts at most maxConnections at once and
+// closes the ones beyond at once.
+#pragma once
+
+#include "schoolstore.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class QTcpSocket;
+
+namespace raspedit {
+
+struct ServerOptions
+{
+    QHostAddress listen = QHostAddress(QHostAddress::LocalHost);
+    quint16 port = 5100;     // dispatcher (0: any free port)
+    quint16 httpPort = 8100; // web (0: any free port)
+    int idleTimeoutMs = 10000;
+    int maxLifetimeMs = 60000;
+    int maxConnections = 100;
+    qint64 maxMessage = 1024 * 1024;
+    qint64 maxHttpBytes = 256 * 1024;
+    int maxNoteChars = 1000;
+};
+
+class LimitedTcpServer;
+class WebServer;
+
+class SchoolServer : public QObject
+{
+    Q_OBJECT
+public:
+    SchoolServer(SchoolStore &store, ServerOptions o, QObject *parent = nullptr);
+    ~SchoolServer() override;
+
+    // Listens on both ports; false with error().
+    bool start();
+    QString error() const { return m_error; }
+    quint16 dispatcherPort() const;
+    quint16 httpPort() const;
+    const ServerOptions &options() const { return m_o; }
+    SchoolStore &store() { return m_store; }
+
+    // Where each request is told in one line (default: standard output).
+    void setLog(std::function<void(const QString &)> fn) { m_log = std::move(fn); }
+    void log(const QString &line) const;
+
+    // The dispatcher's answer to one message line; drop: close without answer.
+    QByteArray answer(const QString &line, const QString &peer, bool &drop);
+    // The account of login and password, or nullptr. After kMaxFailures wrong
+    // passwords from one address within a minute, that address is refused
+    // without checking (each check costs a PBKDF2 derivation).
+    const Account *verify(const QString &login, const QString &password, const QString &peer);
+    static constexpr int kMaxFailures = 10;
+
+private:
+    void dispatcherConnection(QTcpSocket *s);
+
+    SchoolStore &m_store;
+    ServerOptions m_o;
+    QString m_error;
+    LimitedTcpServer *m_tcp = nullptr;
+    LimitedTcpServer *m_httpTcp = nullptr;
+    WebServer *m_web = nullptr;
+    std::function<void(const QString &)> m_log;
+    QHash<QString, QList<qint64>> m_failures; // address -> times of wrong passwords (ms since epoch)
+};
+
+} // namespace raspedit

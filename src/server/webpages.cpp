@@ -1,0 +1,173 @@
+// HTML of the school server.
+#include "webpages.h"
+
+#include "core/helpers.h"
+#include "markup.h"
+
+#include <QStringBuilder>
+
+namespace raspedit::web {
+
+namespace {
+
+QString esc(const QString &s)
+{
+    return s.toHtmlEscaped();
+}
+
+const char *kStyle = R"(
+:root{--blue:#0061b0;--line:#d5dae1;--soft:#f4f6f9;--text:#1d2733;--muted:#606a78}
+*{box-sizing:border-box}
+body{margin:0;font-family:Carlito,Calibri,"Liberation Sans",Arial,sans-serif;color:var(--text);background:#fff;font-size:16px}
+header{background:var(--blue);color:#fff;padding:12px 16px}
+header a{color:#fff;text-decoration:none}
+header h1{margin:0;font-size:22px;font-weight:600}
+header p{margin:4px 0 0;font-size:14px;opacity:.85}
+main{padding:12px 16px;max-width:1400px}
+ul.dates{list-style:none;padding:0;margin:0}
+ul.dates li a{display:block;padding:12px 14px;margin:6px 0;border:1px solid var(--line);border-radius:8px;background:var(--soft);color:var(--text);text-decoration:none}
+ul.dates li a b{color:var(--blue)}
+nav.classes{display:flex;flex-wrap:wrap;gap:6px;margin:4px 0 12px}
+nav.classes a{padding:6px 10px;border:1px solid var(--line);border-radius:16px;text-decoration:none;color:var(--blue);font-size:15px}
+nav.classes a.on{background:var(--blue);color:#fff;border-color:var(--blue)}
+.scroll{overflow-x:auto;-webkit-overflow-scrolling:touch;border:1px solid var(--line);border-radius:8px}
+table{border-collapse:collapse;min-width:100%}
+th,td{border-bottom:1px solid var(--line);border-right:1px solid var(--line);padding:6px 8px;vertical-align:top;text-align:left}
+thead th{background:var(--blue);color:#fff;position:sticky;top:0;font-weight:600;white-space:nowrap}
+th.n,td.n{position:sticky;left:0;background:var(--soft);color:var(--muted);text-align:center;font-weight:600;width:2.2em}
+thead th.n{background:#004f91;color:#fff}
+td .ur{font-weight:600;white-space:nowrap}
+td .kab{font-size:13px;color:var(--blue)}
+td .uch{font-size:13px;color:var(--muted)}
+section.notes{margin-top:20px}
+.note{border:1px solid var(--line);border-radius:8px;background:var(--soft);padding:6px 8px;margin:8px 0;max-width:640px}
+.note .who{font-size:14px;color:var(--muted)}
+.note .who b{color:var(--text)}
+.note .text{margin-top:4px;padding:6px 10px;border-radius:6px;color:#fff}
+.note .text a{color:#fff}
+form{max-width:640px;border:1px solid var(--line);border-radius:8px;padding:10px}
+textarea{width:100%;min-height:90px;font:inherit;padding:6px}
+select,button{font:inherit;padding:6px 10px;margin-top:8px}
+button{background:var(--blue);color:#fff;border:0;border-radius:6px}
+.muted{color:var(--muted);font-size:14px}
+)";
+
+QByteArray page(const QString &title, const QString &heading, const QString &sub, const QString &body)
+{
+    const QString html = QStringLiteral("<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
+                                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+                                        "<title>") %
+                         esc(title) % QStringLiteral("</title><style>") % QString::fromLatin1(kStyle) %
+                         QStringLiteral("</style></head><body><header><h1><a href=\"/\">") % esc(heading) %
+                         QStringLiteral("</a></h1>") %
+                         (sub.isEmpty() ? QString() : QStringLiteral("<p>") % esc(sub) % QStringLiteral("</p>")) %
+                         QStringLiteral("</header><main>") % body % QStringLiteral("</main></body></html>\n");
+    return html.toUtf8();
+}
+
+QString dayTitle(QDate d)
+{
+    return day(d) + QStringLiteral(", ") + shortDate(d);
+}
+
+} // namespace
+
+const QList<NoteColour> &noteColours()
+{
+    static const QList<NoteColour> l = {{"$FF0061B0", "Синий"},
+                                        {"$FF2E7D32", "Зелёный"},
+                                        {"$FFC62828", "Красный"},
+                                        {"$FFEF6C00", "Оранжевый"},
+                                        {"$FF6A1B9A", "Фиолетовый"},
+                                        {"$FF455A64", "Серый"}};
+    return l;
+}
+
+QByteArray indexPage(const QList<QDate> &dates)
+{
+    QString body;
+    if (dates.isEmpty()) {
+        body = QStringLiteral("<p class=\"muted\">Опубликованных расписаний пока нет.</p>");
+    } else {
+        body = QStringLiteral("<ul class=\"dates\">");
+        for (QDate d : dates)
+            body += QStringLiteral("<li><a href=\"/day/") % shortDate(d) % QStringLiteral("\"><b>") % esc(day(d)) %
+                    QStringLiteral("</b>, ") % shortDate(d) % QStringLiteral("</a></li>");
+        body += QStringLiteral("</ul>");
+    }
+    return page(QStringLiteral("Расписание"), QStringLiteral("Расписание уроков"),
+                QStringLiteral("Опубликованные дни"), body);
+}
+
+QByteArray dayPage(QDate d, const PublishedDay &day, const QList<Note> &notes, int klass)
+{
+    const QString href = QStringLiteral("/day/") + shortDate(d);
+    QString body = QStringLiteral("<nav class=\"classes\"><a href=\"") % href % QStringLiteral("\"") %
+                   (klass < 0 ? QStringLiteral(" class=\"on\"") : QString()) % QStringLiteral(">Все классы</a>");
+    for (qsizetype j = 0; j < day.classes.size(); ++j)
+        body += QStringLiteral("<a href=\"") % href % QStringLiteral("?k=") % QString::number(j) % QStringLiteral("\"") %
+                (klass == j ? QStringLiteral(" class=\"on\"") : QString()) % QStringLiteral(">") % esc(day.classes[j]) %
+                QStringLiteral("</a>");
+    body += QStringLiteral("</nav>");
+
+    QList<qsizetype> cols;
+    for (qsizetype j = 0; j < day.classes.size(); ++j)
+        if (klass < 0 || klass == j)
+            cols.append(j);
+    if (cols.isEmpty() || day.rows.isEmpty()) {
+        body += QStringLiteral("<p class=\"muted\">В этот день уроков нет.</p>");
+    } else {
+        body += QStringLiteral("<div class=\"scroll\"><table><thead><tr><th class=\"n\">№</th>");
+        for (qsizetype j : cols)
+            body += QStringLiteral("<th>") % esc(day.classes[j]) % QStringLiteral("</th>");
+        body += QStringLiteral("</tr></thead><tbody>");
+        for (qsizetype i = 0; i < day.rows.size(); ++i) {
+            body += QStringLiteral("<tr><td class=\"n\">") % QString::number(i + 1) % QStringLiteral("</td>");
+            for (qsizetype j : cols) {
+                const PublishedDay::Cell &c = day.rows[i][j];
+                body += QStringLiteral("<td>");
+                if (!c.ur.isEmpty())
+                    body += QStringLiteral("<div class=\"ur\">") % esc(c.ur) % QStringLiteral("</div>");
+                if (!c.kab.isEmpty())
+                    body += QStringLiteral("<div class=\"kab\">каб. ") % esc(c.kab) % QStringLiteral("</div>");
+                if (!c.uch.isEmpty())
+                    body += QStringLiteral("<div class=\"uch\">") % esc(c.uch) % QStringLiteral("</div>");
+                body += QStringLiteral("</td>");
+            }
+            body += QStringLiteral("</tr>");
+        }
+        body += QStringLiteral("</tbody></table></div>");
+    }
+
+    body += QStringLiteral("<section class=\"notes\" id=\"zametki\"><h2>Заметки</h2>");
+    if (notes.isEmpty())
+        body += QStringLiteral("<p class=\"muted\">Заметок на этот день нет.</p>");
+    for (const Note &n : notes)
+        body += QStringLiteral("<div class=\"note\"><div class=\"who\"><b>") % esc(n.im) % QStringLiteral("</b> ") %
+                esc(n.dolgn) % QStringLiteral(" · ") % esc(n.tim) % QStringLiteral("</div><div class=\"text\" style=\"background:") %
+                noteColourCss(n.colour()) % QStringLiteral("\">") % noteLabelHtml(n.message) % QStringLiteral("</div></div>");
+    body += QStringLiteral("<form method=\"post\" action=\"") % href %
+            QStringLiteral("/zametka\"><label for=\"text\">Новая заметка на этот день</label>"
+                           "<textarea id=\"text\" name=\"text\" maxlength=\"1000\" required "
+                           "placeholder=\"*жирный*, _курсив_, адреса http://...\"></textarea>"
+                           "<select name=\"cvet\">");
+    for (const NoteColour &c : noteColours())
+        body += QStringLiteral("<option value=\"") % QLatin1String(c.cvet) % QStringLiteral("\">") %
+                QString::fromUtf8(c.caption) % QStringLiteral("</option>");
+    body += QStringLiteral("</select> <button type=\"submit\">Добавить заметку</button>"
+                           "<p class=\"muted\">Заметки добавляют сотрудники: браузер спросит логин и пароль "
+                           "учётной записи сервера.</p></form></section>");
+    QString sub;
+    if (day.published.isValid())
+        sub = QStringLiteral("Опубликовано ") + day.published.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    return page(QStringLiteral("Расписание на ") + shortDate(d), QStringLiteral("Расписание на ") + dayTitle(d), sub, body);
+}
+
+QByteArray messagePage(const QString &title, const QString &text, const QString &backHref)
+{
+    return page(title, QStringLiteral("Расписание уроков"), QString(),
+                QStringLiteral("<h2>") % esc(title) % QStringLiteral("</h2><p>") % esc(text) %
+                    QStringLiteral("</p><p><a href=\"") % esc(backHref) % QStringLiteral("\">Назад</a></p>"));
+}
+
+} // namespace raspedit::web

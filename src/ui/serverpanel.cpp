@@ -1,0 +1,284 @@
+// The schedule server in the window: toolbar buttons, refreshes, notes panel.
+#include "serverpanel.h"
+
+#include "mainwindow.h"
+#include "messagepanels.h"
+#include "schedulepage.h"
+#include "settingspage.h"
+#include "style.h"
+#include "widgets.h"
+
+#include "core/helpers.h"
+#include "schedule/daytable.h"
+#include "server/markup.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace raspedit::ui {
+
+namespace {
+
+// The outer bubble (Rct_soob1): author, post and time over the coloured text;
+// the delete circle stands 5 from the top and 25 in from the right edge.
+class NoteBubble : public QFrame
+{
+public:
+    explicit NoteBubble(QWidget *parent) : QFrame(parent) {}
+    RectButton *circle = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QFrame::resizeEvent(e);
+        if (circle)
+            circle->move(width() - 25, 5);
+    }
+};
+
+} // namespace
+
+ServerPanel::ServerPanel(MainWindow &w) : QObject(&w), m_w(w), m_client(w.st()), m_http()
+{
+    m_openLink = [](const QUrl &u) { QDesktopServices::openUrl(u); };
+    SchedulePage *page = w.schedulePage();
+    m_group9 = page->findChild<QWidget *>(QStringLiteral("sGroupBox9"));
+    m_labZamet = page->findChild<QLabel *>(QStringLiteral("Lab_zamet"));
+    m_image22 = page->findChild<ImageButton *>(QStringLiteral("Image22"));
+
+    m_scroll = new QScrollArea(m_group9);
+    m_scroll->setObjectName(QStringLiteral("Scroll_Govorim_soob"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setGeometry(4, 28, m_group9->width() - 8, m_group9->height() - 32);
+    m_scrollBody = new QWidget;
+    m_scrollBody->setObjectName(QStringLiteral("Scroll_Govorim_soob_body"));
+    m_scrollLayout = new QVBoxLayout(m_scrollBody);
+    m_scrollLayout->setContentsMargins(2, 2, 2, 2);
+    m_scrollLayout->setSpacing(4);
+    m_scrollLayout->addStretch(1);
+    m_scroll->setWidget(m_scrollBody);
+    m_scroll->lower();
+    m_labZamet->raise();
+    if (m_image22)
+        m_image22->raise();
+
+    connect(&m_client, &DispatcherClient::message, this, [this](const QString &t) { m_w.Rct_SoobPokaz(t, 0); });
+    connect(&m_client, &DispatcherClient::labZamet, this, &ServerPanel::setLabZamet);
+    connect(&m_client, &DispatcherClient::notesWanted, this, &ServerPanel::LoadZamet);
+    connect(&m_http, &NotesClient::finished, this, &ServerPanel::showNotes);
+
+    if (m_image22)
+        connect(m_image22, &ImageButton::clicked, this, &ServerPanel::ServerConekt);
+    if (auto *b = page->findChild<ImageButton *>(QStringLiteral("img_SB13")))
+        connect(b, &ImageButton::clicked, this, &ServerPanel::img_SB13Click);
+    if (auto *b = page->findChild<ImageButton *>(QStringLiteral("img_SB14")))
+        connect(b, &ImageButton::clicked, this, &ServerPanel::img_SB14Click);
+    // Opening the tool panel on "Расписание" refreshes (the page has toggled it first).
+    if (auto *b = page->findChild<RectButton *>(QStringLiteral("LabPanInstr")))
+        connect(b, &RectButton::clicked, this, [this, page] {
+            if (page->toolPanelOpen() && m_w.activeTab() == MainWindow::Tab::Raspisanie)
+                ServerConekt();
+        });
+    connect(page, &SchedulePage::serverConektWanted, this, &ServerPanel::ServerConekt);
+    // Unticking "Использовать сервер" ends any exchange.
+    if (auto *box = w.settingsPage()->findChild<QCheckBox *>(QStringLiteral("sCheckBox1")))
+        connect(box, &QCheckBox::toggled, this, [this](bool on) {
+            if (!on)
+                m_client.TCPDis();
+        });
+}
+
+void ServerPanel::ServerConekt()
+{
+    m_client.ServerConekt();
+}
+
+bool ServerPanel::toolbarButtonAllowed()
+{
+    if (auto *hover = m_w.schedulePage()->findChild<QWidget *>(QStringLiteral("Rectangle105")))
+        hover->hide();
+    if (m_w.st().settings.sCheckBox1)
+        return true;
+    m_w.Rct_SoobPokaz(kNetBoxOff, 0);
+    return false;
+}
+
+void ServerPanel::img_SB13Click()
+{
+    if (!toolbarButtonAllowed())
+        return;
+    const ProgramState &st = m_w.st();
+    const DayTable &t = m_w.table();
+    const QString payload = publPayload(st, t, std::max(0, t.CBox12), std::max(0, t.CBox22));
+    m_client.SoobsenPubl(publlDisp(st.settings.sEdit3, st.settings.sEdit4,
+                                   shortDate(m_w.schedulePage()->scheduleDate()), payload));
+}
+
+void ServerPanel::img_SB14Click()
+{
+    if (!toolbarButtonAllowed())
+        return;
+    const ProgramState &st = m_w.st();
+    m_client.SoobsenPubl(
+        pubdeDisp(st.settings.sEdit3, st.settings.sEdit4, shortDate(m_w.schedulePage()->scheduleDate())));
+}
+
+void ServerPanel::setLabZamet(const QString &text)
+{
+    m_labZamet->setText(displayText(text));
+    m_labZamet->setProperty("rawText", text);
+    m_labZamet->adjustSize();
+    m_labZamet->setGeometry(10, 50, m_group9->width() - 20, m_labZamet->height());
+    m_labZamet->show();
+    m_labZamet->raise();
+}
+
+void ServerPanel::masClearZamet()
+{
+    // Deleted later: the circle being clicked may be one of them.
+    for (QWidget *b : std::as_const(mas_rct_soob1)) {
+        b->hide();
+        m_scrollLayout->removeWidget(b);
+        b->deleteLater();
+    }
+    mas_rct_soob1.clear();
+    mas_rct_soob2.clear();
+    mas_lab_soob.clear();
+    mas_circle.clear();
+}
+
+void ServerPanel::LoadZamet()
+{
+    masClearZamet();
+    const ProgramState &st = m_w.st();
+    const QUrl url(QStringLiteral("http://") + st.settings.sEdit2 + u':' + st.port_HTTP +
+                   QStringLiteral("/zametki/data.ini"));
+    m_http.ZaprosHTTP(url, st.login_HTTP, st.pas_HTTP);
+}
+
+void ServerPanel::showNotes(const QString &result)
+{
+    masClearZamet();
+    if (result == kHttpError) {
+        setLabZamet(kNetUnreachable);
+        return;
+    }
+    setLabZamet(kNetUpdating);
+    const QList<Note> notes = notesOfDate(result, shortDate(m_w.schedulePage()->scheduleDate()));
+    if (notes.isEmpty()) {
+        setLabZamet(QStringLiteral("Пусто"));
+        return;
+    }
+    m_labZamet->hide();
+    for (const Note &n : notes)
+        addBubble(n);
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
+void ServerPanel::addBubble(const Note &n)
+{
+    const quint32 c = n.colour();
+    auto *bubble = new NoteBubble(m_scrollBody);
+    bubble->setObjectName(QStringLiteral("Rct_soob1"));
+    bubble->setStyleSheet(QStringLiteral("#Rct_soob1 { background: #F4F6F9; border: 1px solid #D5DAE1; border-radius: 8px; }"));
+    auto *v = new QVBoxLayout(bubble);
+    v->setContentsMargins(5, 2, 5, 4);
+    v->setSpacing(2);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(6);
+    const auto small = [bubble](const char *name, const QString &text, bool bold, const char *colour) {
+        auto *l = new QLabel(text, bubble);
+        l->setObjectName(QLatin1String(name));
+        l->setTextFormat(Qt::PlainText);
+        l->setFont(calibri(11, bold));
+        l->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(colour)));
+        return l;
+    };
+    QLabel *date = small("Label12", n.dat, false, "#606a78");
+    date->hide();
+    head->addWidget(small("Label64", n.im, true, "#1d2733"));
+    head->addWidget(small("Label68", n.dolgn, false, "#606a78"));
+    head->addStretch(1);
+    head->addWidget(small("Label66", n.tim, false, "#606a78"));
+    head->addSpacing(22);
+    v->addLayout(head);
+
+    auto *inner = new QFrame(bubble);
+    inner->setObjectName(QStringLiteral("Rct_soob2"));
+    inner->setStyleSheet(QStringLiteral("#Rct_soob2 { background: %1; border-radius: 6px; }").arg(noteColourCss(c)));
+    auto *iv = new QVBoxLayout(inner);
+    iv->setContentsMargins(7, 3, 7, 4);
+    auto *text = new QLabel(inner);
+    text->setObjectName(QStringLiteral("Lab_soob"));
+    text->setTextFormat(Qt::RichText);
+    text->setWordWrap(true);
+    text->setFont(calibri(12));
+    text->setOpenExternalLinks(false);
+    text->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    QPalette pal = text->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    pal.setColor(QPalette::Link, Qt::white);
+    pal.setColor(QPalette::LinkVisited, Qt::white);
+    text->setPalette(pal);
+    text->setStyleSheet(QStringLiteral("color: white;"));
+    // Links white and underlined on the coloured rectangle (the label's style sheet hides the palette's link colour).
+    text->setText(noteLabelHtml(n.message).replace(QLatin1String("<a href="), QLatin1String("<a style=\"color:#ffffff\" href=")));
+    connect(text, &QLabel::linkActivated, this, &ServerPanel::linkActivated);
+    iv->addWidget(text);
+    v->addWidget(inner);
+
+    auto *circle = new RectButton(QStringLiteral("✕"), bubble);
+    circle->setObjectName(QStringLiteral("Circle_Close"));
+    circle->setProperty("hint", n.key()); // the note's key, never shown
+    circle->setRadius(9);
+    circle->setFill(0xFFFFFFFF);
+    circle->setStroke(0xFFB0B8C4);
+    circle->setTextColor(0xFFC0392B);
+    circle->resize(18, 18);
+    bubble->circle = circle;
+    connect(circle, &RectButton::clicked, this, [this, circle] { ZametkaClose(circle); });
+
+    m_scrollLayout->insertWidget(m_scrollLayout->count() - 1, bubble);
+    bubble->show();
+    circle->raise();
+    mas_rct_soob1.append(bubble);
+    mas_rct_soob2.append(inner);
+    mas_lab_soob.append(text);
+    mas_circle.append(circle);
+}
+
+void ServerPanel::linkActivated(const QString &link)
+{
+    if (noteLinkAllowed(link))
+        m_openLink(QUrl(link));
+}
+
+void ServerPanel::ZametkaClose(RectButton *circle)
+{
+    if (!Prompt::yes(m_w.Dial(QStringLiteral("Удалить запись?"))))
+        return;
+    if (m_image22)
+        m_image22->setEnabled(false);
+    const QString key = circle->property("hint").toString();
+    masClearZamet();
+    setLabZamet(kNetUpdating);
+    m_group9->repaint();
+    const ProgramState &st = m_w.st();
+    m_client.SoobsenPubl(zameDDisp(st.settings.sEdit3, st.settings.sEdit4, key));
+    // The server is given time to remove the line; the window stays live meanwhile.
+    QTimer::singleShot(kDeleteWaitMs, this, [this] {
+        ServerConekt();
+        if (m_image22)
+            m_image22->setEnabled(true);
+    });
+}
+
+} // namespace raspedit::ui

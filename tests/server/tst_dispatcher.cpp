@@ -1,0 +1,397 @@
+// The dispatcher client and the notes request against peers on 127.0.0.1
+// that the test starts itself, well-behaved and broken.
+#include "peers.h"
+
+#include "schedule/daytable.h"
+#include "server/dispatcher.h"
+#include "server/markup.h"
+#include "server/notes.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace raspedit;
+using namespace Qt::StringLiterals;
+using namespace raspedit::testpeers;
+using Outcome = DispatcherClient::Outcome;
+
+namespace {
+
+const QChar kVT(0x000B);
+// Generous bound for an exchange that must end by its own time-outs.
+constexpr int kEndsWithinMs = 15000;
+
+void configure(ProgramState &st, quint16 port, bool use = true)
+{
+    SettingsState &s = st.settings;
+    s.sEdit2 = QStringLiteral("127.0.0.1");
+    s.clientHost = s.sEdit2;
+    s.sEdit5 = QString::number(port);
+    s.clientPort = port;
+    s.sEdit3 = QStringLiteral("завуч");
+    s.sEdit4 = QStringLiteral("секрет;1");
+    s.sCheckBox1 = use;
+}
+
+// A port on which nothing listens.
+quint16 closedPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+QByteArray conecReply(quint16 httpPort)
+{
+    return "conec0$" + QByteArray::number(httpPort) + "$2$3$4$5$6$7$http-user$http-пароль$";
+}
+
+} // namespace
+
+class TstDispatcher : public QObject
+{
+    Q_OBJECT
+private slots:
+    void refreshExchange();
+    void sendReplies_data();
+    void sendReplies();
+    void brokenPeers_data();
+    void brokenPeers();
+    void shortConecStillAsksForNotes();
+    void secondExchangeWaitsItsTurn();
+    void unreachableServer();
+    void nothingSentWithoutSettings();
+    void messages();
+    void payload();
+    void payloadSecondShiftIsClipped();
+    void notesRequest_data();
+    void notesRequest();
+    void notesRequestBasicHeader();
+    void notesBodyIsBounded();
+};
+
+void TstDispatcher::refreshExchange()
+{
+    Dispatcher d;
+    d.script = [](const QByteArray &line) -> QByteArray {
+        if (line.startsWith("conecDisp"))
+            return conecReply(8081);
+        if (line.startsWith("zameVDisp"))
+            return "zameV";
+        return {};
+    };
+    ProgramState st;
+    configure(st, d.port());
+    DispatcherClient c(st);
+    QSignalSpy lab(&c, &DispatcherClient::labZamet);
+    QSignalSpy wanted(&c, &DispatcherClient::notesWanted);
+    QSignalSpy ended(&c, &DispatcherClient::exchangeEnded);
+    c.ServerConekt();
+    QCOMPARE(lab.value(0).value(0).toString(), kNetUpdating);
+    QVERIFY(c.polling());
+    QCOMPARE(c.timer3().interval(), 200);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kEndsWithinMs);
+    QCOMPARE(c.lastOutcome(), Outcome::Notes);
+    QCOMPARE(wanted.size(), 1);
+    QVERIFY(!c.connected());
+    QVERIFY(!c.polling());
+    QCOMPARE(d.raw, QStringLiteral("conecDispзавуч;секрет;1\r\nzameVDispзавуч;секрет;1;\r\n").toUtf8());
+    QCOMPARE(st.port_HTTP, QStringLiteral("8081"));
+    QCOMPARE(st.login_HTTP, QStringLiteral("http-user"));
+    QCOMPARE(st.pas_HTTP, QStringLiteral("http-пароль"));
+}
+
+void TstDispatcher::sendReplies_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("soobs") << QStringLiteral("soobsРасписание опубликовано").toUtf8() << int(Outcome::Soobs)
+                           << QStringLiteral("Расписание опубликовано");
+    QTest::newRow("error") << QByteArray("error") << int(Outcome::Refused) << kNetNoRights;
+    QTest::newRow("error with a line end is not error") << QByteArray("error\r\n") << int(Outcome::Unreachable)
+                                                        << kNetTempUnavailable;
+    QTest::newRow("unknown reply") << QByteArray("hello") << int(Outcome::Unreachable) << kNetTempUnavailable;
+}
+
+void TstDispatcher::sendReplies()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, outcome);
+    QFETCH(QString, shown);
+    Dispatcher d;
+    d.script = [reply](const QByteArray &) { return reply; };
+    ProgramState st;
+    configure(st, d.port());
+    DispatcherClient c(st);
+    QSignalSpy said(&c, &DispatcherClient::message);
+    QSignalSpy ended(&c, &DispatcherClient::exchangeEnded);
+    QVERIFY(c.SoobsenPubl(pubdeDisp(st.settings.sEdit3, st.settings.sEdit4, QStringLiteral("09.12.2026"))));
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kEndsWithinMs);
+    QCOMPARE(int(c.lastOutcome()), outcome);
+    QCOMPARE(said.size(), 1);
+    QCOMPARE(said.value(0).value(0).toString(), shown);
+    QVERIFY(!c.connected() && !c.polling());
+    QCOMPARE(d.raw, QStringLiteral("pubdeDispзавуч\vсекрет;1\v09.12.2026\r\n").toUtf8());
+}
+
+void TstDispatcher::brokenPeers_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("silent") << int(Dispatcher::Mode::Silent);
+    QTest::newRow("closing early") << int(Dispatcher::Mode::CloseEarly);
+    QTest::newRow("10 MB of noise") << int(Dispatcher::Mode::Noise);
+    QTest::newRow("slow") << int(Dispatcher::Mode::Slow);
+}
+
+void TstDispatcher::brokenPeers()
+{
+    QFETCH(int, mode);
+    Dispatcher d{Dispatcher::Mode(mode)};
+    d.script = [](const QByteArray &) { return QByteArray("soobsГотово, но слишком поздно"); };
+    ProgramState st;
+    configure(st, d.port());
+    // A refresh ends with the unreachable text in the panel...
+    {
+        DispatcherClient c(st);
+        QSignalSpy lab(&c, &DispatcherClient::labZamet);
+        QSignalSpy ended(&c, &DispatcherClient::exchangeEnded);
+        c.ServerConekt();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kEndsWithinMs);
+        QCOMPARE(c.lastOutcome(), Outcome::Unreachable);
+        QCOMPARE(lab.last().value(0).toString(), kNetUnreachable);
+        QVERIFY(!c.connected() && !c.polling());
+    }
+    // ...and a publication with the unavailable-server message.
+    {
+        DispatcherClient c(st);
+        QSignalSpy said(&c, &DispatcherClient::message);
+        QSignalSpy ended(&c, &DispatcherClient::exchangeEnded);
+        QVERIFY(c.SoobsenPubl(QStringLiteral("pubdeDispx")));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kEndsWithinMs);
+        QCOMPARE(c.lastOutcome(), Outcome::Unreachable);
+        QCOMPARE(said.value(0).value(0).toString(), kNetTempUnavailable);
+        QVERIFY(!c.connected());
+    }
+}
+
+void TstDispatcher::shortConecStillAsksForNotes()
+{
+    Dispatcher d;
+    d.script = [](const QByteArray &line) -> QByteArray {
+        return line.startsWith("conecDisp") ? QByteArray("conecX$9000$a") : QByteArray("zameV");
+    };
+    ProgramState st;
+    configure(st, d.port());
+    st.login_HTTP = QStringLiteral("old");
+    DispatcherClient c(st);
+    QSignalSpy ended(&c, &DispatcherClient::exchangeEnded);
+    c.ServerConekt();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kEndsWithinMs);
+    QCOMPARE(c.lastOutcome(), Outcome::Notes);
+    QCOMPARE(d.lines.size(), 2);
+    QVERIFY(d.lines[1].startsWith("zameVDisp"));
+    QCOMPARE(st.port_HTTP, QStringLiteral("9000"));
+    QCOMPARE(st.login_HTTP, QString());
+    QCOMPARE(st.pas_HTTP, QString());
+}
+
+void TstDispatcher::secondExchangeWaitsItsTurn()
+{
+    Dispatcher d;
+    d.script = [](const QByteArray &line) -> QByteArray {
+        if (line.startsWith("conecDisp"))
+            return conecReply(1);
+        if (line.startsWith("zameVDisp"))
+            return "zameV";
+        return QStringLiteral("soobsОпубликовано").toUtf8();
+    };
+    ProgramState st;
+    configure(st, d.port());
+    DispatcherClient c(st);
+    QSignalSpy said(&c, &DispatcherClient::message);
+    QSignalSpy ended(&c, &DispatcherClient::exchangeEnded);
+    c.ServerConekt();
+    QVERIFY(c.SoobsenPubl(QStringLiteral("publlDispx")));
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, kEndsWithinMs);
+    QCOMPARE(ended[0].value(0).value<Outcome>(), Outcome::Notes);
+    QCOMPARE(ended[1].value(0).value<Outcome>(), Outcome::Soobs);
+    QCOMPARE(said.value(0).value(0).toString(), QStringLiteral("Опубликовано"));
+    QCOMPARE(d.connections, 2);
+    QCOMPARE(d.lines.size(), 3);
+}
+
+void TstDispatcher::unreachableServer()
+{
+    ProgramState st;
+    configure(st, closedPort());
+    DispatcherClient c(st);
+    QSignalSpy lab(&c, &DispatcherClient::labZamet);
+    QSignalSpy said(&c, &DispatcherClient::message);
+    c.ServerConekt();
+    QCOMPARE(lab.value(0).value(0).toString(), kNetUnreachable);
+    QCOMPARE(c.lastOutcome(), Outcome::Unreachable);
+    QVERIFY(!c.SoobsenPubl(QStringLiteral("pubdeDispx")));
+    QCOMPARE(said.value(0).value(0).toString(), kNetTempUnavailable);
+    QVERIFY(!c.polling());
+}
+
+void TstDispatcher::nothingSentWithoutSettings()
+{
+    Dispatcher d;
+    d.script = [](const QByteArray &) { return QByteArray("soobsok"); };
+    ProgramState st;
+    configure(st, d.port(), false);
+    DispatcherClient c(st);
+    QSignalSpy said(&c, &DispatcherClient::message);
+    QSignalSpy lab(&c, &DispatcherClient::labZamet);
+    c.ServerConekt();
+    QVERIFY(!c.SoobsenPubl(QStringLiteral("pubdeDispx")));
+    QVERIFY(said.isEmpty() && lab.isEmpty());
+    QCOMPARE(c.lastOutcome(), Outcome::Off);
+
+    for (QString SettingsState::*field : {&SettingsState::sEdit2, &SettingsState::sEdit5, &SettingsState::sEdit3,
+                                          &SettingsState::sEdit4}) {
+        configure(st, d.port(), true);
+        st.settings.*field = QString();
+        c.ServerConekt();
+        QVERIFY(lab.isEmpty());
+        QVERIFY(!c.SoobsenPubl(QStringLiteral("pubdeDispx")));
+        QCOMPARE(said.last().value(0).toString(), kNetNoSettings);
+    }
+    QTest::qWait(300);
+    QCOMPARE(d.connections, 0);
+}
+
+void TstDispatcher::messages()
+{
+    const QString vt(kVT);
+    QCOMPARE(conecDisp(u"l"_s, u"p"_s), u"conecDispl;p"_s);
+    QCOMPARE(zameVDisp(u"l"_s, u"p"_s), u"zameVDispl;p;"_s);
+    QCOMPARE(publlDisp(u"l"_s, u"p"_s, u"09.12.2026"_s, u"X"_s), u"publlDispl"_s + vt + u"p"_s + vt + u";09.12.2026;X"_s);
+    QCOMPARE(pubdeDisp(u"l"_s, u"p"_s, u"09.12.2026"_s), u"pubdeDispl"_s + vt + u"p"_s + vt + u"09.12.2026"_s);
+    QCOMPARE(zameDDisp(u"l"_s, u"p"_s, u"K"_s), u"zameDDispl"_s + vt + u"p"_s + vt + u"K"_s);
+}
+
+namespace {
+DayTable threeBySix()
+{
+    DayTable t;
+    t.resize(6, 3);
+    const char *names[3] = {"5а", "6а", "7а"};
+    for (int j = 1; j <= 3; ++j) {
+        t.header(j) = QString::fromUtf8(names[j - 1]);
+        for (int i = 1; i <= 6; ++i) {
+            t.cell(i, j).ur = QStringLiteral("У%1%2").arg(i).arg(j);
+            t.cell(i, j).kab = QStringLiteral("%1").arg(100 * j + i);
+            t.cell(i, j).uch = i == 2 && j == 1 ? QStringLiteral("Иванов, Петров") : QStringLiteral("Т%1").arg(j);
+        }
+    }
+    t.cell(6, 3) = DayCell{}; // an empty cell still gives its three values
+    return t;
+}
+} // namespace
+
+void TstDispatcher::payload()
+{
+    ProgramState st;
+    const DayTable t = threeBySix();
+    QString want = QStringLiteral("5а$6а$7а$||");
+    for (int i = 1; i <= 6; ++i) {
+        for (int j = 1; j <= 3; ++j) {
+            if (i == 6 && j == 3) {
+                want += QStringLiteral("$$$");
+                continue;
+            }
+            const QString uch = i == 2 && j == 1 ? QStringLiteral("Иванов, Петров") : QStringLiteral("Т%1").arg(j);
+            want += QStringLiteral("У%1%2$%3$%4$").arg(i).arg(j).arg(100 * j + i).arg(uch);
+        }
+        want += u'|';
+    }
+    QCOMPARE(publPayload(st, t, 6, 0), want);
+    QCOMPARE(publPayload(st, t, 0, 0), QStringLiteral("5а$6а$7а$||"));
+    QCOMPARE(publPayload(st, t, 2, 0).count(u'|'), 4);
+}
+
+void TstDispatcher::payloadSecondShiftIsClipped()
+{
+    ProgramState st;
+    st.settings.CheckBox3 = true;
+    st.vt_sm_x = 1;
+    st.vt_sm_y = 2;
+    const DayTable t = threeBySix();
+    // CBox22 + vt_sm_y rows: 3 + 2 = 5.
+    QCOMPARE(publPayload(st, t, 1, 3).count(u'|'), 2 + 5);
+    // 5 + 2 = 7 rows asked of a table of 6: the six rows that exist.
+    QCOMPARE(publPayload(st, t, 1, 5).count(u'|'), 2 + 6);
+    QCOMPARE(publPayload(st, t, 1, 5), publPayload(st, t, 1, 4));
+    // Without the tick CBox12 alone counts, also when it is beyond the table.
+    st.settings.CheckBox3 = false;
+    QCOMPARE(publPayload(st, t, 16, 5).count(u'|'), 2 + 6);
+}
+
+void TstDispatcher::notesRequest_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("200") << int(HttpPeer::Mode::Answer) << 200 << QStringLiteral("строка\r\n").toUtf8()
+                         << QStringLiteral("строка\r\n");
+    QTest::newRow("200 with a lone line feed") << int(HttpPeer::Mode::Answer) << 200 << QByteArray("\n") << QString();
+    QTest::newRow("404 is empty") << int(HttpPeer::Mode::Answer) << 404 << QByteArray("nope") << QString();
+    QTest::newRow("401 is empty") << int(HttpPeer::Mode::Answer) << 401 << QByteArray() << QString();
+    QTest::newRow("redirect is not followed") << int(HttpPeer::Mode::Answer) << 302 << QByteArray() << QString();
+    QTest::newRow("silent") << int(HttpPeer::Mode::Silent) << 200 << QByteArray() << kHttpError;
+    QTest::newRow("closing early") << int(HttpPeer::Mode::CloseEarly) << 200 << QByteArray() << kHttpError;
+}
+
+void TstDispatcher::notesRequest()
+{
+    QFETCH(int, mode);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, result);
+    HttpPeer h{HttpPeer::Mode(mode)};
+    h.status = status;
+    h.body = body;
+    NotesClient n;
+    QSignalSpy done(&n, &NotesClient::finished);
+    n.ZaprosHTTP(QUrl(QStringLiteral("http://127.0.0.1:%1/zametki/data.ini").arg(h.port())), u"u"_s, u"p"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kEndsWithinMs);
+    QCOMPARE(done.value(0).value(0).toString(), result);
+    QVERIFY(!n.busy());
+}
+
+void TstDispatcher::notesRequestBasicHeader()
+{
+    HttpPeer h;
+    NotesClient n;
+    QSignalSpy done(&n, &NotesClient::finished);
+    n.ZaprosHTTP(QUrl(QStringLiteral("http://127.0.0.1:%1/zametki/data.ini").arg(h.port())), u"user"_s, u"pass:word"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kEndsWithinMs);
+    QCOMPARE(h.requests.size(), 1);
+    const QByteArray req = h.requests.first();
+    QVERIFY2(req.startsWith("GET /zametki/data.ini HTTP/1.1\r\n"), req.constData());
+    QVERIFY2(req.contains("\r\nAuthorization: Basic dXNlcjpwYXNzOndvcmQ=\r\n"), req.constData());
+    QVERIFY2(req.toLower().contains("\r\nconnection: close"), req.constData());
+
+    // Nobody listening: a failure.
+    n.ZaprosHTTP(QUrl(QStringLiteral("http://127.0.0.1:%1/zametki/data.ini").arg(closedPort())), u"u"_s, u"p"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, kEndsWithinMs);
+    QCOMPARE(done.value(1).value(0).toString(), kHttpError);
+}
+
+void TstDispatcher::notesBodyIsBounded()
+{
+    HttpPeer h;
+    h.body = QByteArray(NotesClient::kMaxBody + 1, 'x');
+    NotesClient n;
+    QSignalSpy done(&n, &NotesClient::finished);
+    n.ZaprosHTTP(QUrl(QStringLiteral("http://127.0.0.1:%1/zametki/data.ini").arg(h.port())), u"u"_s, u"p"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kEndsWithinMs);
+    QCOMPARE(done.value(0).value(0).toString(), kHttpError);
+}
+
+QTEST_GUILESS_MAIN(TstDispatcher)
+#include "tst_dispatcher.moc"

@@ -1,0 +1,185 @@
+// The window with the schedule server: notes panel, publish and withdraw
+// buttons, deleting a note, the tool-panel refresh and "Использовать сервер",
+// driven offscreen against a dispatcher and a notes server on 127.0.0.1.
+#include "uitestutil.h"
+
+#include "../server/peers.h"
+
+#include "ui/schedulepage.h"
+#include "ui/serverpanel.h"
+#include "ui/widgets.h"
+#include "core/helpers.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QTemporaryDir>
+
+using namespace raspedit;
+using namespace raspedit::ui;
+using namespace raspedit::ui::uitest;
+using namespace raspedit::testpeers;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QChar kVT(0x000B);
+
+QString noteLine(const QString &date, const QString &tim, const QString &who, const QString &text)
+{
+    return QStringList{date, tim, u"log"_s, u"par"_s, who, u"Учитель"_s, text, u"$FF1565C0"_s, QString()}.join(kVT) +
+           u"\r\n"_s;
+}
+
+int runCli(const QString &base, const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(RASPEDIT_CLI), QStringList{u"--base"_s, base} + args);
+    p.waitForFinished(120000);
+    return p.exitCode();
+}
+
+} // namespace
+
+class TstServerPanel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void notesPublishAndDelete();
+
+private:
+    QTemporaryDir m_runtime; // the single-instance lock of this test's windows
+};
+
+void TstServerPanel::initTestCase()
+{
+    QVERIFY(m_runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+}
+
+void TstServerPanel::notesPublishAndDelete()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QCOMPARE(makeDemoSchool(dir.path(), true), QString());
+    const QString today = shortDate(QDate::currentDate());
+
+    HttpPeer http;
+    http.body = (noteLine(today, u"08:10"_s, u"Иванова"_s, u"*Собрание* в 14:00<br>_актовый зал_"_s) +
+                 noteLine(u"01.01.2000"_s, u"09:00"_s, u"Старый"_s, u"давно"_s) +
+                 noteLine(today, u"09:20"_s, u"Петров"_s, u"См. www.school.ru <img src=x>"_s) +
+                 noteLine(today, u"10:30"_s, u"Сидорова"_s, u"~отменено~ #перенос#"_s))
+                    .toUtf8();
+    Dispatcher d;
+    const quint16 httpPort = http.port();
+    d.script = [&](const QByteArray &line) -> QByteArray {
+        if (line.startsWith("conecDisp"))
+            return "conec$" + QByteArray::number(httpPort) + "$$$$$$$hu$hp$";
+        if (line.startsWith("zameVDisp"))
+            return "zameV";
+        if (line.startsWith("publlDisp"))
+            return QStringLiteral("soobsРасписание опубликовано").toUtf8();
+        if (line.startsWith("pubdeDisp"))
+            return QStringLiteral("soobsПубликация отменена").toUtf8();
+        if (line.startsWith("zameDDisp")) {
+            // The key names the first note: the server drops its line.
+            const QList<QByteArray> lines = http.body.split('\n');
+            http.body = lines.mid(1).join('\n');
+            return QStringLiteral("soobsЗапись удалена").toUtf8();
+        }
+        return {};
+    };
+    const QList<QPair<int, QString>> rows = {{3, u"127.0.0.1"_s}, {4, QString::number(d.port())},
+                                             {5, u"завуч"_s},     {6, u"пароль"_s}, {7, u"1"_s}};
+    for (const auto &[row, value] : rows)
+        QCOMPARE(runCli(dir.path(), {u"setting"_s, u"set_1"_s, QString::number(row), value}), 0);
+
+    MainWindow w(dir.path());
+    QVERIFY(!w.secondCopy());
+    w.show();
+    ServerPanel *sp = w.serverPanel();
+    QVERIFY(sp);
+    std::vector<QUrl> opened;
+    sp->setLinkOpener([&opened](const QUrl &u) { opened.push_back(u); });
+    QVERIFY(w.schedulePage()->notesPanelVisible());
+
+    // Start-up asked the server: three notes of today, in the file's order.
+    QTRY_COMPARE_WITH_TIMEOUT(sp->bubbles().size(), 3, 15000);
+    QCOMPARE(d.lines.value(0), QStringLiteral("conecDispзавуч;пароль").toUtf8());
+    QCOMPARE(d.lines.value(1), QStringLiteral("zameVDispзавуч;пароль;").toUtf8());
+    QVERIFY(http.requests.value(0).contains("Authorization: Basic " + QByteArray("hu:hp").toBase64()));
+    QCOMPARE(sp->bubbles()[0]->findChild<QLabel *>(u"Label64"_s)->text(), u"Иванова"_s);
+    QCOMPARE(sp->bubbles()[1]->findChild<QLabel *>(u"Label66"_s)->text(), u"09:20"_s);
+    QCOMPARE(sp->bubbles()[2]->findChild<QLabel *>(u"Label68"_s)->text(), u"Учитель"_s);
+    QVERIFY(!child<QLabel>(w, "Lab_zamet")->isVisible());
+    QCOMPARE(sp->labels()[0]->text(), u"<b>Собрание</b> в 14:00<br><i>актовый зал</i>"_s);
+    const QString second = sp->labels()[1]->text();
+    QVERIFY2(second.contains(u"href=\"https://www.school.ru\">www.school.ru</a>"_s), qPrintable(second));
+    QVERIFY2(second.contains(u"&lt;img src=x&gt;"_s), qPrintable(second)); // shown, never loaded
+    QCOMPARE(sp->labels()[2]->text(), u"<s>отменено</s> <u>перенос</u>"_s);
+
+    // Links open in the browser, and nothing but http and https.
+    emit sp->labels()[1]->linkActivated(u"https://www.school.ru"_s);
+    emit sp->labels()[1]->linkActivated(u"file:///etc/passwd"_s);
+    QCOMPARE(opened.size(), size_t(1));
+    QCOMPARE(opened[0], QUrl(u"https://www.school.ru"_s));
+
+    // Publishing and withdrawing the day from the toolbar (tool panel opened first,
+    // which refreshes the notes once more).
+    click(child<QWidget>(w, "LabPanInstr"));
+    QTRY_COMPARE_WITH_TIMEOUT(d.lines.size(), 4, 15000);
+    // Pressed at once: the publication waits for the refresh to end.
+    click(child<QWidget>(w, "img_SB13"));
+    QTRY_VERIFY_WITH_TIMEOUT(infoText(w) == u"Расписание опубликовано"_s, 15000);
+    const QString publ = QString::fromUtf8(d.lines.last());
+    QVERIFY2(publ.startsWith(u"publlDispзавуч\vпароль\v;"_s + today + u";5а$"_s), qPrintable(publ.left(50)));
+    QTRY_COMPARE_WITH_TIMEOUT(sp->bubbles().size(), 3, 15000);
+    closeInfo(w);
+    click(child<QWidget>(w, "img_SB14"));
+    QTRY_VERIFY_WITH_TIMEOUT(infoText(w) == u"Публикация отменена"_s, 15000);
+    QCOMPARE(d.lines.last(), (u"pubdeDispзавуч\vпароль\v"_s + today).toUtf8());
+    closeInfo(w);
+
+    // Deleting the first note: the question, the message with its key, the refresh.
+    QString asked;
+    answerNext(w, u"Да"_s, &asked);
+    click(sp->circles()[0]);
+    QCOMPARE(displayText(asked), displayText(u"Удалить запись?"_s));
+    QVERIFY(sp->bubbles().isEmpty());
+    QCOMPARE(child<QLabel>(w, "Lab_zamet")->text(), u"Обновление ..."_s);
+    QVERIFY(!child<QWidget>(w, "Image22")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(infoText(w) == u"Запись удалена"_s, 15000);
+    const QByteArray key = (QStringList{today, u"08:10"_s, u"log"_s, u"par"_s, u"Иванова"_s, QString()}.join(kVT)).toUtf8();
+    QCOMPARE(d.lines.last(), "zameDDisp" + QStringLiteral("завуч\vпароль\v").toUtf8() + key);
+    closeInfo(w);
+    QTRY_COMPARE_WITH_TIMEOUT(sp->bubbles().size(), 2, 15000);
+    QVERIFY(child<QWidget>(w, "Image22")->isEnabled());
+    QCOMPARE(sp->bubbles()[0]->findChild<QLabel *>(u"Label64"_s)->text(), u"Петров"_s);
+
+    // Choosing another date asks the server again and shows that date's notes.
+    w.schedulePage()->datePicker(3)->setDate(QDate(2000, 1, 1));
+    w.schedulePage()->pickerClPicker(3);
+    QTRY_VERIFY_WITH_TIMEOUT(sp->bubbles().size() == 1 &&
+                                 sp->bubbles()[0]->findChild<QLabel *>(u"Label64"_s)->text() == u"Старый"_s,
+                             15000);
+
+    // Unticking "Использовать сервер" hides the panel; the buttons then only explain.
+    const qsizetype before = d.lines.size();
+    answerNext(w, u"Да"_s);
+    click(w.tabButton(MainWindow::Tab::Nastroiki));
+    QTRY_VERIFY(w.activeTab() == MainWindow::Tab::Nastroiki);
+    auto *box = child<QCheckBox>(w, "sCheckBox1");
+    box->setChecked(false);
+    QVERIFY(!child<QWidget>(w, "Rectangle87")->isEnabled());
+    click(w.tabButton(MainWindow::Tab::Raspisanie));
+    QTRY_VERIFY(w.activeTab() == MainWindow::Tab::Raspisanie);
+    QVERIFY(!w.schedulePage()->notesPanelVisible());
+    click(child<QWidget>(w, "img_SB13"));
+    QCOMPARE(infoText(w), u"Для использования этой функции необходимо указать данные сервера в Настройках программы"_s);
+    closeInfo(w);
+    QTest::qWait(300);
+    QCOMPARE(d.lines.size(), before);
+}
+
+QTEST_MAIN(TstServerPanel)
+#include "tst_serverpanel.moc"
