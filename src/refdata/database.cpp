@@ -5,6 +5,7 @@
 #include <QAtomicInt>
 #include <QRegularExpression>
 #include <QSqlError>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -100,8 +101,22 @@ QStringList Database::gridTables()
     return t;
 }
 
+void Database::busyEnter()
+{
+    if (m_busyDepth++ == 0 && m_busy)
+        m_busy(true);
+}
+
+void Database::busyLeave()
+{
+    if (--m_busyDepth == 0 && m_busy)
+        m_busy(false);
+}
+
 bool Database::exec(const QString &sql, const QVariantList &values)
 {
+    busyEnter();
+    const auto leave = qScopeGuard([this] { busyLeave(); });
     if (!ensureOpen())
         return false;
     QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
@@ -120,6 +135,8 @@ TMasRecord2 Database::select(const QString &sql, const QVariantList &values, boo
     TMasRecord2 out;
     if (ok)
         *ok = false;
+    busyEnter();
+    const auto leave = qScopeGuard([this] { busyLeave(); });
     if (!ensureOpen())
         return out;
     QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
@@ -326,6 +343,7 @@ bool Database::dropClassColumnEverywhere(const QString &classId)
 
 Database::Transaction::Transaction(Database &db) : m_db(db)
 {
+    db.busyEnter();
     m_level = db.m_txDepth;
     const QString sql = m_level == 0 ? QStringLiteral("BEGIN IMMEDIATE")
                                      : QStringLiteral("SAVEPOINT sp%1").arg(m_level);
@@ -349,6 +367,7 @@ bool Database::Transaction::commit()
 
 Database::Transaction::~Transaction()
 {
+    const auto leave = qScopeGuard([this] { m_db.busyLeave(); });
     if (!m_active)
         return;
     const QString keep = m_db.m_lastError; // the reason of the failure, not of the rollback

@@ -14,6 +14,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <QVariant>
 
 namespace raspedit {
@@ -89,6 +90,11 @@ public:
         int m_level = 0;
     };
 
+    // Called with true when statements start (a transaction, or a statement
+    // outside one) and with false when they are over; the window shows its
+    // wait cursor meanwhile. Nested uses call it once.
+    void setBusyHandler(std::function<void(bool)> fn) { m_busy = std::move(fn); }
+
     // Table and column names the program builds: letters, digits, '_'.
     static bool isIdentifier(const QString &name);
     // Square brackets, not double quotes: SQLite reads an unknown "name" as a
@@ -100,12 +106,16 @@ public:
 private:
     bool fail(const QString &message);
     bool ensureOpen();
+    void busyEnter();
+    void busyLeave();
 
     QString m_path;
     QString m_connectionName;
     QString m_lastError;
     QString m_lastInsertId;
     int m_txDepth = 0;
+    int m_busyDepth = 0;
+    std::function<void(bool)> m_busy;
 };
 
 } // namespace raspedit

@@ -23,6 +23,7 @@
 #include <QEventLoop>
 #include <QLockFile>
 #include <QPushButton>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
@@ -67,6 +68,13 @@ MainWindow::MainWindow(const QString &adr, QWidget *parent) : QWidget(parent)
         m_lock.reset();
 
     m_session = std::make_unique<Session>(adr);
+    // Statements that take visible time (a class in a large school) show the wait cursor.
+    m_session->db().setBusyHandler([](bool on) {
+        if (on)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
     m_table = std::make_unique<DayTable>();
     m_engine = std::make_unique<DayEngine>(m_session->state(), *m_table, *this);
     m_gridBar = std::make_unique<GridBar>();
@@ -424,6 +432,9 @@ void MainWindow::SostMeuProg(bool r1, bool r2, bool /*r3*/, bool r4, bool r5)
 
 void MainWindow::FormEnable(bool on)
 {
+    // A message or question on screen keeps the window disabled until it is closed.
+    if (on && (m_info->isVisible() || m_question->isVisible()))
+        return;
     m_tabBar->setEnabled(on);
     m_tab1->setEnabled(on);
     m_tab2->setEnabled(on);

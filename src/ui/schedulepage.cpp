@@ -177,13 +177,6 @@ void SchedulePage::buildArrangementGroup(GroupPanel *g)
         c->setGeometry(16 + 44 * i, 104, 30, 30);
         m_circle[i] = c;
     }
-    auto *l24 = label(QStringLiteral("Проходов: 1"), g, 12);
-    l24->setObjectName(QStringLiteral("Label24"));
-    l24->setToolTip(displayText(QStringLiteral(
-        "Программа подберет указанное количество вариантов расписания и\rвыведет в качестве итогового то "
-        "расписание, в котором наименьшее количество окон.\rБольшее количество проходов требует большее "
-        "количество времени.")));
-    l24->setGeometry(150, 110, 90, 18);
     auto *lockCaption = label(QStringLiteral("Заблокировать"), g, 12, true);
     lockCaption->setGeometry(248, 28, 100, 18);
     m_lockList = new QListWidget(g);
@@ -398,6 +391,7 @@ bool SchedulePage::toolPanelOpen() const
 void SchedulePage::LabPanInstrClick()
 {
     const bool keepSize = m_w.st().settings.CheckBox6;
+    m_view->hidePickLists(); // they would hang where the table was
     m_panel1->hide();
     if (toolPanelOpen()) {
         m_labPanInstr->setCaption(QStringLiteral("▽ Панель инструментов"));
@@ -511,7 +505,7 @@ void SchedulePage::fillArrangementLists(int maxUr)
 
 void SchedulePage::setSecondShift(bool on)
 {
-    m_shiftLabel1->setVisible(on);
+    // "1 смена" names the first pair of lists whether or not a second shift exists.
     m_shiftLabel2->setVisible(on);
     m_cbox[2]->setVisible(on);
     m_cbox[3]->setVisible(on);

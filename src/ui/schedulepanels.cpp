@@ -445,7 +445,6 @@ SchedulePanels::SchedulePanels(MainWindow &w, SchedulePage &page)
     connect(m_choicePanel, &TeacherChoicePanel::continueClicked, this, &SchedulePanels::Button7Click);
     connect(m_choicePanel, &TeacherChoicePanel::closeClicked, this, &SchedulePanels::Image13Click);
 
-    m_label24 = qobject_cast<QLabel *>(find("Label24"));
     view(); // follows the view's repaints from now on
 }
 
@@ -484,8 +483,6 @@ void SchedulePanels::syncFromModel()
         m_radio[r]->setChecked(true);
     m_checkBox4->setChecked(t.CheckBox4);
     m_page.showTeacher();
-    if (m_label24)
-        m_label24->setText(QStringLiteral("Проходов: %1").arg(m_w.st().max_prohod));
     if (t.CBox12 >= 0 && t.CBox12 < m_cbox[1]->count())
         m_cbox[1]->setCurrentIndex(t.CBox12);
     if (t.CBox22 >= 0 && t.CBox22 < m_cbox[3]->count())

@@ -225,7 +225,6 @@ private:
 
     QRadioButton *m_radio[3] = {};
     QCheckBox *m_checkBox4 = nullptr;
-    QLabel *m_label24 = nullptr; // the pass count of the run
     QComboBox *m_cbox[4] = {};
     RectButton *m_circle[3] = {};
     QListWidget *m_lockList = nullptr;

@@ -9,6 +9,7 @@
 #include "refdata/settings.h"
 #include "schedule/dayfiles.h"
 #include "style.h"
+#include "widgets.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -1120,8 +1121,19 @@ void ScheduleView::showPopup(int row, int col, QPoint globalPos)
     auto add = [this, row, col](QMenu *m, const char *name, const QString &text, std::function<void()> fn) {
         QAction *a = m->addAction(text);
         a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, [this, fn = std::move(fn)] {
+        // The lock commands; the teacher's one asks first, its question must not sit under the picture.
+        const bool waits = m != m_popup && qstrcmp(name, "MenuItem19") != 0;
+        connect(a, &QAction::triggered, this, [this, waits, fn = std::move(fn)] {
+            // A region of a large table takes visible time: the window waits with it.
+            if (waits) {
+                m_w.FormEnable(false);
+                showWaitPicture(m_w, true);
+            }
             fn();
+            if (waits) {
+                showWaitPicture(m_w, false);
+                m_w.FormEnable(true);
+            }
             refresh();
             focusEditor();
         });

@@ -202,7 +202,12 @@ SettingsPage::SettingsPage(MainWindow &w) : QWidget(&w), m_w(w)
     m_combo1->setGeometry(12, 100, 70, 24);
     for (int i = kMinUr; i <= kMaxUrLimit; ++i)
         m_combo1->addItem(QString::number(i));
-    plainLabel(QStringLiteral("Количество проходов при автоподборе"), other, 12, 128, 300);
+    QLabel *l24 = plainLabel(QStringLiteral("Количество проходов при автоподборе"), other, 12, 128, 300);
+    l24->setObjectName(QStringLiteral("Label24"));
+    l24->setToolTip(displayText(QStringLiteral(
+        "Программа подберет указанное количество вариантов расписания и\rвыведет в качестве итогового то "
+        "расписание, в котором наименьшее количество окон.\rБольшее количество проходов требует большее "
+        "количество времени.")));
     m_combo2 = new QComboBox(other);
     m_combo2->setObjectName(QStringLiteral("ComboBox2"));
     m_combo2->setFont(calibri(12));

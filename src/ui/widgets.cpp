@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QWheelEvent>
 #include <QMouseEvent>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -335,5 +336,77 @@ void DatePicker::wheelEvent(QWheelEvent *e)
     else
         e->ignore(); // scrolling the page over the box leaves its date alone
 }
+
+// The wait picture Img_zdite: an hourglass on a white disc.
+namespace {
+
+QPixmap hourglass(int size)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size / 64.0;
+    p.scale(s, s);
+    p.setPen(QPen(QColor(0xFF9E9E9E), 1.5));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(2, 2, 60, 60));
+    const QColor blue(0xFF0061B0);
+    p.setPen(QPen(blue, 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(20, 14), QPointF(44, 14));
+    p.drawLine(QPointF(20, 50), QPointF(44, 50));
+    QPainterPath glass;
+    glass.moveTo(22, 15);
+    glass.lineTo(42, 15);
+    glass.cubicTo(42, 26, 34, 28, 34, 32);
+    glass.cubicTo(34, 36, 42, 38, 42, 49);
+    glass.lineTo(22, 49);
+    glass.cubicTo(22, 38, 30, 36, 30, 32);
+    glass.cubicTo(30, 28, 22, 26, 22, 15);
+    p.setPen(QPen(blue, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(glass);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xFFE0B083));
+    QPainterPath sand;
+    sand.moveTo(26, 22);
+    sand.lineTo(38, 22);
+    sand.cubicTo(37, 26, 33, 28, 32, 31);
+    sand.cubicTo(31, 28, 27, 26, 26, 22);
+    p.drawPath(sand);
+    QPainterPath heap;
+    heap.moveTo(24, 48);
+    heap.lineTo(40, 48);
+    heap.cubicTo(39, 43, 34, 41, 32, 41);
+    heap.cubicTo(30, 41, 25, 43, 24, 48);
+    p.drawPath(heap);
+    return pm;
+}
+
+} // namespace
+
+void showWaitPicture(QWidget &w, bool on)
+{
+    auto *img = w.findChild<QLabel *>(QStringLiteral("Img_zdite"));
+    if (!img) {
+        if (!on)
+            return;
+        img = new QLabel(&w);
+        img->setObjectName(QStringLiteral("Img_zdite"));
+        img->setPixmap(hourglass(64));
+        img->setFixedSize(64, 64);
+        img->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    if (!on) {
+        img->hide();
+        return;
+    }
+    img->move((w.width() - img->width()) / 2, (w.height() - img->height()) / 2);
+    img->raise();
+    img->show();
+    img->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 
 } // namespace raspedit::ui

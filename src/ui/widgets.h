@@ -186,4 +186,8 @@ private:
     bool m_quiet = false;
 };
 
+// Shows or hides the wait picture Img_zdite (an hourglass) in the middle of
+// window w, painted at once, for work that keeps the window disabled.
+void showWaitPicture(QWidget &w, bool on);
+
 } // namespace raspedit::ui

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void addClassColumnEverywhere();
     void dropClassColumnEverywhere();
     void apostropheRoundTrips();
+    void busyHandlerBracketsWork();
     void failedOperationLeavesDatabaseAsItWas();
     void countersAscendAndAreNeverReused();
     void namesAreNeverTakenFromValues();
@@ -152,6 +153,25 @@ void TstDatabase::dropClassColumnEverywhere()
     bool ok = true;
     m_db->select(u"SELECT [1_kl] FROM SetkaKab_7"_qs, {}, &ok);
     QVERIFY(!ok);
+}
+
+// The busy handler brackets a transaction once, however many statements it runs.
+void TstDatabase::busyHandlerBracketsWork()
+{
+    Database db(m_dir->filePath(QStringLiteral("busy.bcs")));
+    QStringList calls;
+    db.setBusyHandler([&calls](bool on) { calls << (on ? QStringLiteral("on") : QStringLiteral("off")); });
+    QVERIFY(db.exec(QStringLiteral("CREATE TABLE t (x TEXT)")));
+    QCOMPARE(calls, (QStringList{QStringLiteral("on"), QStringLiteral("off")}));
+    calls.clear();
+    {
+        Database::Transaction tx(db);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO t VALUES (?)"), {i}));
+        QCOMPARE(calls, QStringList{QStringLiteral("on")});
+        QVERIFY(tx.commit());
+    }
+    QCOMPARE(calls, (QStringList{QStringLiteral("on"), QStringLiteral("off")}));
 }
 
 void TstDatabase::apostropheRoundTrips()

@@ -382,11 +382,20 @@ void TstWindow::toolPanelSwitch()
     QVERIFY(!panel->isHidden());
     QCOMPARE(panel->height(), 151);
     QCOMPARE(w.height(), keepSize ? h : h + 151);
+
     w.schedulePage()->LabPanInstrClick();
     QCOMPARE(sw->caption(), QStringLiteral("▽ Панель инструментов"));
     QVERIFY(panel->isHidden());
     QCOMPARE(w.height(), h);
     QVERIFY(!child<QWidget>(w, "Panel1")->isHidden());
+
+    // Near the bottom of the screen the grown window moves up (and shrinks if it must).
+    const QRect avail = w.screen()->availableGeometry();
+    w.resize(w.width(), std::min(h, avail.height() - 100));
+    w.move(w.x(), avail.bottom() - w.frameGeometry().height() + 1);
+    w.schedulePage()->LabPanInstrClick();
+    QTRY_VERIFY(w.frameGeometry().top() >= avail.top() && w.frameGeometry().bottom() <= avail.bottom());
+    w.schedulePage()->LabPanInstrClick();
 }
 
 void TstWindow::messagesAndClosing()
@@ -397,6 +406,9 @@ void TstWindow::messagesAndClosing()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
 
     w.Rct_SoobPokaz(QStringLiteral("Проверка"), 0);
+    QVERIFY(!child<QWidget>(w, "Rct_Tab")->isEnabled());
+    // A handler that ends its own work while the message shows leaves the window disabled.
+    w.FormEnable(true);
     QVERIFY(!child<QWidget>(w, "Rct_Tab")->isEnabled());
     QVERIFY(!child<QWidget>(w, "ImgError")->isVisible());
     QVERIFY(InfoPanel::captions().contains(w.infoPanel()->button()->text()));
