@@ -24,6 +24,8 @@ const Command kCommands[] = {
     {"demo", cmdDemo, "demo                      fill an empty folder with a demonstration school"},
     {"export", cmdExport, "export day DATE --format docx|xlsx [--cbox12 N] [--cbox22 N] | grid --format docx|xlsx\n"
                           "                            the Word or Excel document of a day or of the weekly grid"},
+    {"import-fet", cmdImportFet, "import-fet FILE [--days FIRST-LAST] [--replace]  teachers, classes, load and the weekly grid\n"
+                                 "                            from a FET file (the days of the file to take, at most 7)"},
 };
 
 void printHelp()
