@@ -1,6 +1,7 @@
 #include "loadpage.h"
 
 #include "core/helpers.h"
+#include "fetimportui.h"
 #include "icons.h"
 #include "loadpanels.h"
 #include "messagepanels.h"
@@ -74,7 +75,15 @@ LoadPage::LoadPage(MainWindow &w) : QWidget(&w), m_w(w)
     m_loadCaption = new QLabel(QStringLiteral("Нагрузка"), m_bar);
     m_loadCaption->setFont(calibri(16, true));
     m_loadCaption->setStyleSheet(QStringLiteral("color:#2D2D2D;"));
-    m_loadCaption->setGeometry(176, 14, 400, 24);
+    m_loadCaption->setGeometry(176, 14, 100, 24);
+    // A school and its timetable from FET (fetimportui.cpp).
+    auto *fet = new RectButton(QStringLiteral("Импорт из FET..."), m_bar);
+    fet->setObjectName(QStringLiteral("RectFetImport"));
+    fet->setGeometry(290, 12, 150, 28);
+    fet->setRadius(14);
+    fet->setFill(0xFFFFFFFF);
+    fet->setStroke(kActionOutline, 2);
+    connect(fet, &RectButton::clicked, this, [this] { importFromFet(m_w, *this); });
 
     m_teachers = new QWidget(this);
     m_teachers->setObjectName(QStringLiteral("Rectangle77"));
