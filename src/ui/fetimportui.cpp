@@ -163,10 +163,20 @@ void importFromFet(MainWindow &w, LoadPage &page, const QString &chosen)
 {
     QString path = chosen;
     if (path.isEmpty()) {
-        path = QFileDialog::getOpenFileName(&w, QStringLiteral("Импорт из FET"), w.st().adr,
-                                            QStringLiteral("Файлы FET (*.fet);;Все файлы (*)"));
-        if (path.isEmpty())
+        // Qt's own dialog, with Russian captions whatever translations are installed.
+        QFileDialog dialog(&w, QStringLiteral("Импорт из FET"), w.st().adr,
+                           QStringLiteral("Файлы FET (*.fet);;Все файлы (*)"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Папка:"));
+        dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Имя файла:"));
+        dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Тип файлов:"));
+        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Открыть"));
+        dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return;
+        path = dialog.selectedFiles().first();
     }
     FetSchool school;
     QString error;
