@@ -342,6 +342,25 @@ FetImportResult importFet(ProgramState &st, Database &db, Prompt &prompt, const 
             ok = ok && db.DelStrokTable(kKlass, QString()) && db.DelStrokTable(kNagruzka, QString()) &&
                  db.DelStrokTable(kKab, QString());
         }
+        // Teachers first, while there is no class: a new one gets its colour as
+        // on the load page, and the class columns added next give every row its
+        // empty cells at once. A teacher of the same name already here (a school
+        // without classes may have teachers) takes the load.
+        ok = ok && loadMasKlass(st, db) && loadMasPed(st, db);
+        QHash<QString, QString> teacherIds;
+        for (const QStringList &row : st.mas_Ped)
+            if (!teacherIds.contains(row.value(1)))
+                teacherIds.insert(row.value(1), row.value(0));
+        QStringList ids;
+        for (qsizetype t = 0; ok && t < plan.teachers.size(); ++t) {
+            QString id = teacherIds.value(plan.teachers[t]);
+            if (id.isEmpty()) {
+                ok = db.Dob_v_Tabl_Stroku(kNagruzka, plan.teachers[t], QStringLiteral("fio"));
+                id = db.lastInsertId();
+                ok = ok && db.Zapolnit_Predmeti_Pust(st, kNagruzka, id);
+            }
+            ids << id;
+        }
         // Classes with their column in the fifteen tables.
         QStringList classIds;
         for (const QString &name : plan.classes) {
@@ -353,20 +372,9 @@ FetImportResult importFet(ProgramState &st, Database &db, Prompt &prompt, const 
                 ok = db.addClassColumnEverywhere(classIds.last());
             }
         }
-        ok = ok && loadMasKlass(st, db) && loadMasPed(st, db);
-        // Teachers: a teacher of the same name already here (a school without
-        // classes may have teachers) takes the load; others come new.
-        QHash<QString, QString> teacherIds;
-        for (const QStringList &row : st.mas_Ped)
-            if (!teacherIds.contains(row.value(1)))
-                teacherIds.insert(row.value(1), row.value(0));
-        for (qsizetype t = 0; ok && t < plan.teachers.size(); ++t) {
-            QString id = teacherIds.value(plan.teachers[t]);
-            if (id.isEmpty()) {
-                ok = db.Dob_v_Tabl_Stroku(kNagruzka, plan.teachers[t], QStringLiteral("fio"));
-                id = db.lastInsertId();
-                ok = ok && db.Zapolnit_Predmeti_Pust(st, kNagruzka, id);
-            }
+        ok = ok && loadMasKlass(st, db);
+        // The load: only the cells that hold subjects are written.
+        for (qsizetype t = 0; ok && t < ids.size(); ++t) {
             const QList<QStringList> &row = plan.load.value(t);
             for (qsizetype c = 0; ok && c < row.size() && c < classIds.size(); ++c) {
                 if (row[c].isEmpty())
@@ -374,7 +382,7 @@ FetImportResult importFet(ProgramState &st, Database &db, Prompt &prompt, const 
                 QString text;
                 for (const QString &subj : row[c])
                     text += subj + u'\r';
-                ok = db.ZapisDan(kNagruzka, Database::classColumn(classIds[c]), text, id);
+                ok = db.ZapisDan(kNagruzka, Database::classColumn(classIds[c]), text, ids[t]);
             }
         }
         // Rooms not yet in the list.
