@@ -74,16 +74,8 @@ private:
     }
 
     // The path from <fet> down, compared with a pattern of names.
-    bool at(std::initializer_list<const char *> names) const
-    {
-        if (m_path.size() != static_cast<qsizetype>(names.size()) + 1)
-            return false;
-        qsizetype i = 1;
-        for (const char *n : names)
-            if (m_path[i++] != QLatin1String(n))
-                return false;
-        return true;
-    }
+    bool at(std::initializer_list<const char *> names) const { return under(names, 0); }
+    // ... with `extra` elements of any name below.
     bool under(std::initializer_list<const char *> names, qsizetype extra) const
     {
         if (m_path.size() != static_cast<qsizetype>(names.size()) + 1 + extra)

@@ -157,27 +157,23 @@ FetImportPlan planFetImport(const FetSchool &s, int firstDay, int lastDay)
         p.teachers << name;
         return static_cast<int>(p.teachers.size() - 1);
     };
-    QHash<QString, QString> subjectOf;
-    const auto subject = [&](const QString &fet) {
-        const auto it = subjectOf.constFind(fet);
-        if (it != subjectOf.cend())
-            return *it;
-        const QString name = subjectBook.take(cleanFetName(fet, kFetSubjectLength), QStringLiteral("Предмет"));
-        renamed("предмет", fet, name);
-        subjectOf.insert(fet, name);
-        return name;
+    // Subjects and rooms: FET name -> our name, each kind in its own book.
+    const auto mapper = [&renamed](NameBook *book, int length, const char *kind, const QString &fallback,
+                                   QStringList *list) {
+        return [&renamed, book, length, kind, fallback, list, seen = QHash<QString, QString>()](const QString &fet) mutable {
+            const auto it = seen.constFind(fet);
+            if (it != seen.cend())
+                return *it;
+            const QString name = book->take(cleanFetName(fet, length), fallback);
+            renamed(kind, fet, name);
+            seen.insert(fet, name);
+            if (list)
+                *list << name;
+            return name;
+        };
     };
-    QHash<QString, QString> roomOf;
-    const auto room = [&](const QString &fet) {
-        const auto it = roomOf.constFind(fet);
-        if (it != roomOf.cend())
-            return *it;
-        const QString name = roomBook.take(cleanFetName(fet, kFetRoomLength), QStringLiteral("Каб"));
-        renamed("кабинет", fet, name);
-        roomOf.insert(fet, name);
-        p.rooms << name;
-        return name;
-    };
+    auto subject = mapper(&subjectBook, kFetSubjectLength, "предмет", QStringLiteral("Предмет"), nullptr);
+    auto room = mapper(&roomBook, kFetRoomLength, "кабинет", QStringLiteral("Каб"), &p.rooms);
     for (const QString &t : s.teachers)
         teacher(t);
     for (const QString &sub : s.subjects)
