@@ -47,12 +47,12 @@ struct FetDropped
 
 struct FetImportSummary
 {
-    int classes = 0;
-    int teachers = 0;
-    int subjects = 0;
-    int rooms = 0;
-    int loadCells = 0;
-    int gridLessons = 0;
+    int classes = 0;     // classes created
+    int teachers = 0;    // teachers of the file (a same-named teacher already here takes the load)
+    int subjects = 0;    // distinct subjects of the lessons brought in (load or grid)
+    int rooms = 0;       // rooms of the file and of its placements
+    int loadCells = 0;   // teacher x class cells of the load that hold subjects
+    int gridLessons = 0; // class cells of the weekly grid filled (a two-hour lesson of two classes: 4)
     int lessonCount = 0; // lesson rows per day after the import
     QStringList renamed; // "класс 5a → 5а", ...
     QList<FetDropped> dropped;

@@ -190,7 +190,8 @@ void importFromFet(MainWindow &w, LoadPage &page, const QString &chosen)
         return;
     }
     FetImportOptions opt;
-    if (school.days.size() > kWeekdays) {
+    // The days matter only when the file places lessons on them.
+    if (school.days.size() > kWeekdays && !school.starts.isEmpty()) {
         FetDaysPanel days(school.days, &w);
         w.FormEnable(false);
         const bool ok = days.choose(&opt.firstDay, &opt.lastDay);
