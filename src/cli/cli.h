@@ -61,6 +61,7 @@ int cmdWithdraw(Context &, const QStringList &);
 int cmdNotes(Context &, const QStringList &);
 int cmdNoteMarkup(const QStringList &); // needs no working folder
 int cmdExport(Context &, const QStringList &); // export day|grid (cmd_export.cpp)
+int cmdImportFet(Context &, const QStringList &); // import-fet (cmd_fet.cpp)
 
 // Builds the table for the current classes and loads the day file of d as the
 // program does after that date is chosen (cmd_day.cpp). Returns an exit code;

@@ -27,6 +27,8 @@ const Command kCommands[] = {
     {"publish", cmdPublish, "publish DATE              publish the saved day of DATE on the schedule server"},
     {"withdraw", cmdWithdraw, "withdraw DATE             withdraw the publication of DATE"},
     {"notes", cmdNotes, "notes DATE                the server's notes of DATE as JSON"},
+    {"import-fet", cmdImportFet, "import-fet FILE [--days FIRST-LAST] [--replace]  teachers, classes, load and the weekly grid\n"
+                                 "                            from a FET file (the days of the file to take, at most 7)"},
 };
 
 void printHelp()

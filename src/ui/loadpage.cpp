@@ -1,6 +1,7 @@
 #include "loadpage.h"
 
 #include "core/helpers.h"
+#include "fetimportui.h"
 #include "icons.h"
 #include "loadpanels.h"
 #include "messagepanels.h"
@@ -75,6 +76,14 @@ LoadPage::LoadPage(MainWindow &w) : QWidget(&w), m_w(w)
     m_loadCaption->setFont(calibri(16, true));
     m_loadCaption->setStyleSheet(QStringLiteral("color:#2D2D2D;"));
     m_loadCaption->setGeometry(176, 14, 400, 24);
+    // A school and its timetable from FET (fetimportui.cpp), at the bar's right end.
+    auto *fet = new RectButton(QStringLiteral("Импорт из FET..."), m_bar);
+    fet->setObjectName(QStringLiteral("RectFetImport"));
+    fet->resize(150, 28);
+    fet->setRadius(14);
+    fet->setFill(0xFFFFFFFF);
+    fet->setStroke(kActionOutline, 2);
+    connect(fet, &RectButton::clicked, this, [this] { importFromFet(m_w, *this); });
 
     m_teachers = new QWidget(this);
     m_teachers->setObjectName(QStringLiteral("Rectangle77"));
@@ -187,6 +196,8 @@ LoadPage::LoadPage(MainWindow &w) : QWidget(&w), m_w(w)
 void LoadPage::resizeEvent(QResizeEvent *)
 {
     m_bar->setGeometry(10, 8, width() - 20, 52);
+    if (auto *fet = m_bar->findChild<QWidget *>(QStringLiteral("RectFetImport")))
+        fet->move(std::max(590, m_bar->width() - 160), 12);
     const int top = 70;
     const int h = std::max(60, height() - top - 10);
     m_teachers->setGeometry(10, top, 162, h);
