@@ -302,14 +302,11 @@ DatePicker::DatePicker(QWidget *parent) : QDateEdit(QDate::currentDate(), parent
     calendarWidget()->setLocale(ru);
     calendarWidget()->setFirstDayOfWeek(Qt::Monday);
     calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    connect(calendarWidget(), &QCalendarWidget::clicked, this, [this] {
-        m_typed = false;
-        emit picked();
-    });
-    connect(calendarWidget(), &QCalendarWidget::activated, this, [this] {
-        m_typed = false;
-        emit picked();
-    });
+    for (auto chosen : {&QCalendarWidget::clicked, &QCalendarWidget::activated})
+        connect(calendarWidget(), chosen, this, [this] {
+            m_typed = false;
+            emit picked();
+        });
     connect(this, &QDateEdit::dateChanged, this, [this] {
         if (!m_quiet && hasFocus() && !calendarWidget()->isVisible())
             m_typed = true;
