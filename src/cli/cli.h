@@ -57,6 +57,7 @@ int cmdGrid(Context &, const QStringList &);
 int cmdTeacherWeek(Context &, const QStringList &);
 int cmdDemo(Context &, const QStringList &);
 int cmdExport(Context &, const QStringList &); // export day|grid (cmd_export.cpp)
+int cmdReport(Context &, const QStringList &); // report fulfilment|grid (cmd_report.cpp)
 
 // Builds the table for the current classes and loads the day file of d as the
 // program does after that date is chosen (cmd_day.cpp). Returns an exit code;

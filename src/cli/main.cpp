@@ -24,6 +24,9 @@ const Command kCommands[] = {
     {"demo", cmdDemo, "demo                      fill an empty folder with a demonstration school"},
     {"export", cmdExport, "export day DATE --format docx|xlsx [--cbox12 N] [--cbox22 N] | grid --format docx|xlsx\n"
                           "                            the Word or Excel document of a day or of the weekly grid"},
+    {"report", cmdReport, "report fulfilment FROM TO [--plan] [--html] | grid [--html]\n"
+                          "                            lessons given over a period (with --plan against the grid),\n"
+                          "                            or the weekly grid's lessons per class"},
 };
 
 void printHelp()
