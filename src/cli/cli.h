@@ -62,6 +62,7 @@ int cmdNotes(Context &, const QStringList &);
 int cmdNoteMarkup(const QStringList &); // needs no working folder
 int cmdExport(Context &, const QStringList &); // export day|grid (cmd_export.cpp)
 int cmdImportFet(Context &, const QStringList &); // import-fet (cmd_fet.cpp)
+int cmdReport(Context &, const QStringList &); // report fulfilment|grid (cmd_report.cpp)
 
 // Builds the table for the current classes and loads the day file of d as the
 // program does after that date is chosen (cmd_day.cpp). Returns an exit code;

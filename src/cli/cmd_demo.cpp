@@ -1,7 +1,9 @@
 // raspedit-cli demo: fills an empty working folder with a small school of our
 // own making: eleven classes, twenty-five teachers with their load, rooms,
 // an automatically locked subject, a weekly grid of seven lessons a day and
-// the day files of the current week. A folder that already holds teachers or
+// the day files of the current week and of the three weeks before it (with a
+// holiday and a few lessons that were not given as planned, so the hours
+// report has something to show). A folder that already holds teachers or
 // classes is refused, so nothing of a real school is ever overwritten.
 #include "cli.h"
 
@@ -295,19 +297,24 @@ int cmdDemo(Context &ctx, const QStringList &args)
     if (!LoadSetkaDB(st, db))
         return fail(db.lastError());
 
-    // Day files of this week's school days, taken from the grid.
+    // Day files of this week's school days and of the three weeks before,
+    // taken from the grid.
     const QDate today = QDate::currentDate();
     const QDate monday = today.addDays(1 - today.dayOfWeek());
     const QStringList duty = {QStringLiteral("Дежурный класс: 8а"), QStringLiteral("Дежурный класс: 8б"),
                               QStringLiteral("Дежурный класс: 9а"), QStringLiteral("Дежурный класс: 10а"),
                               QStringLiteral("Дежурный класс: 11а")};
+    constexpr int kPastWeeks = 3;
     // On a weekend the program would open on an empty day: today then gets
     // a Saturday-school day of its own, made from Monday's grid.
     QList<QDate> dates;
-    for (int d = 1; d <= kSchoolDays; ++d)
-        dates << monday.addDays(d - 1);
+    for (int w = -kPastWeeks; w <= 0; ++w)
+        for (int d = 1; d <= kSchoolDays; ++d)
+            if (!(w == -2 && d == 3)) // a holiday: no school, no schedule
+                dates << monday.addDays(7 * w + d - 1);
     if (today.dayOfWeek() > kSchoolDays)
         dates << today;
+    int past = 0;
     for (const QDate &date : dates) {
         const int d = date.dayOfWeek() <= kSchoolDays ? date.dayOfWeek() : 1;
         for (int r = 1; r <= t.rows(); ++r)
@@ -315,6 +322,17 @@ int cmdDemo(Context &ctx, const QStringList &args)
                 t.cell(r, c).ur = setkaUr(st, d, r, c);
                 t.cell(r, c).kab = setkaKab(st, d, r, c);
             }
+        // Past weeks did not always go as planned: now and then a teacher was
+        // away and the class had its first lesson twice, or went home early.
+        if (date < monday) {
+            const int c = 1 + (past * 4) % int(kClasses.size());
+            const int r = 2 + past % (kLessons - 2);
+            if (past % 3 == 0)
+                t.cell(r, c).ur = t.cell(1, c).ur;
+            else if (past % 3 == 1)
+                t.cell(kLessons, c).ur.clear();
+            ++past;
+        }
         t.sMemo1 = {duty[d - 1]};
         if (!RaspSave(st, t, prompt, dayFileName(date), QString()))
             return fail(prompt.messages.value(prompt.messages.size() - 1));

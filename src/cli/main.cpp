@@ -29,6 +29,9 @@ const Command kCommands[] = {
     {"notes", cmdNotes, "notes DATE                the server's notes of DATE as JSON"},
     {"import-fet", cmdImportFet, "import-fet FILE [--days FIRST-LAST] [--replace]  teachers, classes, load and the weekly grid\n"
                                  "                            from a FET file (the days of the file to take, at most 7)"},
+    {"report", cmdReport, "report fulfilment FROM TO [--plan] [--html] | grid [--html]\n"
+                          "                            lessons given over a period (with --plan against the grid),\n"
+                          "                            or the weekly grid's lessons per class"},
 };
 
 void printHelp()

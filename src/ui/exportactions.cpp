@@ -23,6 +23,8 @@ namespace raspedit::ui {
 
 void SchedulePage::wireExport()
 {
+    if (auto *b = findChild<ImageButton *>(QStringLiteral("img_SB8")))
+        connect(b, &ImageButton::clicked, this, &SchedulePage::img_SB8Click);
     if (auto *b = findChild<ImageButton *>(QStringLiteral("img_SB12")))
         connect(b, &ImageButton::clicked, this, &SchedulePage::img_SB12Click);
     if (auto *b = findChild<ImageButton *>(QStringLiteral("img_SB2")))

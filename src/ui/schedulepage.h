@@ -25,6 +25,7 @@ class RectButton;
 class ImageButton;
 class GroupPanel;
 class SchedulePanels;
+class ReportWindow;
 class ScheduleView;
 
 class SchedulePage : public QWidget
@@ -69,6 +70,7 @@ public:
     // full text as its hint, only when the bar is too narrow).
     void showTeacher();
     // The Word and Excel documents of the day or of the grid (exportactions.cpp).
+    void img_SB8Click();  // the hours report window
     void img_SB12Click();
     void img_SB2Click();
     // Ticks of the subject lock list from the program state.
@@ -145,6 +147,7 @@ private:
     QPlainTextEdit *m_memo1 = nullptr;  // sMemo1
     QLabel *m_labZamet = nullptr;
     SchedulePanels *m_panels = nullptr;
+    ReportWindow *m_report = nullptr; // TForm3, made on first use
 };
 
 } // namespace raspedit::ui

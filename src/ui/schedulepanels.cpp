@@ -5,6 +5,7 @@
 #include "analysis/locks.h"
 #include "analysis/grid.h"
 #include "analysis/teachers.h"
+#include "clipboard.h"
 #include "core/helpers.h"
 #include "icons.h"
 #include "mainwindow.h"
@@ -16,13 +17,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -785,11 +784,11 @@ void SchedulePanels::Rectangle44Click()
 
 void SchedulePanels::Image14Click()
 {
-    const QString html = raspedit::Image14Click(m_week);
-    auto *mime = new QMimeData;
-    mime->setHtml(html);
-    mime->setText(html);
-    QApplication::clipboard()->setMimeData(mime);
+    // The same three flavours as the reports: HTML, "HTML Format" and a
+    // tab-separated table for editors that take only text.
+    QList<QStringList> rows{m_week.header};
+    rows += m_week.cells;
+    setClipboardTable(clipboardTable(raspedit::Image14Click(m_week), rows));
 }
 
 void SchedulePanels::Image12Click()

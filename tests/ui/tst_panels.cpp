@@ -15,6 +15,7 @@
 #include "ui/schedulepanels.h"
 #include "ui/scheduleview.h"
 #include "ui/widgets.h"
+#include "export/htmlclip.h"
 #include "uitestutil.h"
 
 #include <QAbstractScrollArea>
@@ -634,6 +635,13 @@ void TstPanels::teacherWeek()
     QVERIFY(mime && mime->hasHtml());
     QVERIFY(mime->html().contains(QStringLiteral("<table")));
     QCOMPARE(mime->html().count(QStringLiteral("<tr>")), st.max_ur + 1);
+    // "HTML Format" with its header, and the plain text as a tab-separated table.
+    QCOMPARE(mime->data(htmlFormatMime()), FormatHTMLClipboardHeader(mime->html().toUtf8()) + QByteArray(1, '\0'));
+    const QStringList lines = mime->text().split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), st.max_ur + 1);
+    QCOMPARE(lines[0].split(u'\t').mid(0, 2), (QStringList{QStringLiteral("№"), daySet(1)}));
+    QVERIFY(!mime->text().contains(u'<'));
+    QCOMPARE(lines[r1].split(u'\t').size(), 8);
     click(child<QWidget>(*m_w, "Image12"));
     QVERIFY(!panel->isVisible());
     QVERIFY(child<QWidget>(*m_w, "Tab_1")->isEnabled());

@@ -564,9 +564,10 @@ void TstWindow::demoSchool()
     cli.start(QStringLiteral(RASPEDIT_CLI), {QStringLiteral("--base"), dir.path(), QStringLiteral("demo")});
     QVERIFY(cli.waitForFinished(120000));
     QCOMPARE(cli.exitCode(), 0);
-    // this week's five school days, and today's own day on a weekend
+    // the school days of this week and the three before it less one holiday,
+    // and today's own day on a weekend
     const QStringList days = QDir(dir.filePath(QStringLiteral("r_data"))).entryList({QStringLiteral("*.ini")});
-    QCOMPARE(days.size(), QDate::currentDate().dayOfWeek() > 5 ? 6 : 5);
+    QCOMPARE(days.size(), QDate::currentDate().dayOfWeek() > 5 ? 20 : 19);
     QVERIFY(days.contains(dayFileName(QDate::currentDate()).section(u'/', -1)));
     {
         MainWindow w(dir.path());
