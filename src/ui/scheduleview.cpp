@@ -62,10 +62,10 @@ int virtualKey(int qtKey)
     }
 }
 
-// The locked-lesson strip: a grey band with diagonal hatching and a padlock at its left end.
 // Width of the padlock at the left end of a locked cell's strip.
 constexpr double kLockWidth = 14;
 
+// The locked-lesson strip: a grey band with diagonal hatching and a padlock at its left end.
 void drawLockStrip(QPainter &p, const QRectF &r)
 {
     p.save();
