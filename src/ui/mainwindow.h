@@ -54,6 +54,8 @@ public:
     void ShirMenu();
     // Brings the window inside the screen's available area (smaller, then moved).
     void keepOnScreen();
+    // Tab bar and pages to the window's size; a page below its least size scrolls.
+    void layoutPages();
     // Tabs "Расписание" and "Сетка" and the schedule page follow whether classes exist.
     void offerPages();
     // mas_Ped, mas_Klass and the load, as after leaving the "Нагрузка" page.
@@ -95,7 +97,6 @@ protected:
 private:
     void buildUi();
     void startUp();
-    void layoutPages();
     void setTabLook(Tab active);
     void tabClicked(Tab t);
     void Button1Click(const QString &caption);

@@ -421,6 +421,7 @@ void SchedulePage::setNotesPanelVisible(bool on)
 {
     m_group9->setVisible(on);
     layoutRow();
+    m_w.layoutPages(); // the tool row's least width changed with it
 }
 
 bool SchedulePage::notesPanelVisible() const
