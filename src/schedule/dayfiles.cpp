@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "core/pausepoint.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -106,11 +108,20 @@ bool readAll(const QString &path, QByteArray &bytes, QString *error)
 bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+    const auto failed = [&] {
         if (error)
             *error = u"Не удалось записать файл %1: %2"_s.arg(QDir::toNativeSeparators(path), f.errorString());
         return false;
-    }
+    };
+    if (!f.open(QIODevice::WriteOnly))
+        return failed();
+    pausePoint("file-open");
+    if (f.write(bytes) != bytes.size())
+        return failed();
+    pausePoint("file-commit");
+    if (!f.commit())
+        return failed();
+    pausePoint("file-committed");
     return true;
 }
 
