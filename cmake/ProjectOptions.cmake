@@ -16,6 +16,17 @@ if(RASPEDIT_SANITIZE)
   target_link_options(raspedit_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Fuzzing: the whole engine is instrumented for libFuzzer and checked by
+# AddressSanitizer and UBSan; the fuzz targets add the fuzzer's main.
+if(RASPEDIT_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "RASPEDIT_FUZZ needs clang (cmake --preset fuzz)")
+  endif()
+  target_compile_options(raspedit_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(raspedit_options INTERFACE -fsanitize=address,undefined)
+endif()
+
 # raspedit_add_test(name SOURCES ... LIBS ...): a Qt Test program registered with CTest.
 function(raspedit_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})

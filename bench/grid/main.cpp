@@ -1,5 +1,5 @@
 // Time of writing the whole weekly grid: 60 classes x 12 lesson rows x 7 days,
-// two cells (lesson and room) each, one UPDATE per cell, once inside one
+// two cells (lesson and room) each, one UPDATE per grid row, once inside one
 // transaction (as the save command does) and once with every statement
 // committed on its own. A fresh working folder with the real schema is made
 // in a temporary directory for each run.
@@ -93,7 +93,7 @@ int main(int argc, char **argv)
     const bool txOnly = args.removeAll(QStringLiteral("--tx-only")) > 0;
     const int runs = args.isEmpty() ? 3 : std::max(1, args.first().toInt());
     const int cells = kWeekdays * kRows * kClasses * 2;
-    std::printf("SetkaSave: %d classes x %d rows x %d days = %d cells (one UPDATE each)\n", kClasses, kRows, kWeekdays,
+    std::printf("SetkaSave: %d classes x %d rows x %d days = %d cells (one UPDATE per grid row)\n", kClasses, kRows, kWeekdays,
                 cells);
     std::vector<double> tx;
     for (int i = 0; i < runs; ++i) {

@@ -210,24 +210,28 @@ bool writeSetka(ProgramState &st, Database &db, bool transaction, QString *error
                     g.SetkaMasUr[k][l].clear();
     }
 
-    // One UPDATE per cell; the statement of a column is prepared once.
+    // One UPDATE per row, writing every class cell of the row: the same cells
+    // as a statement per cell, but a large school's row of two hundred
+    // columns is rewritten once instead of two hundred times.
+    QStringList sets;
+    for (const QString &c : columns) {
+        if (!Database::isIdentifier(c))
+            return failed(u"Недопустимое имя столбца: %1"_s.arg(c));
+        sets << u"%1 = COALESCE(?, '')"_s.arg(Database::quoted(c));
+    }
     QSqlQuery q(db.connection());
-    for (int d = 1; d <= kWeekdays; ++d)
+    for (int d = 1; d <= kWeekdays && C > 0; ++d)
         for (int kind = 0; kind < 2; ++kind) {
             const TMasRecord2 &m = kind == 0 ? st.Setka[d].SetkaMasUr : st.Setka[d].SetkaMasKab;
             const QString tbl = (kind == 0 ? u"SetkaUr_%1"_s : u"SetkaKab_%1"_s).arg(d);
-            for (int l = 1; l <= C; ++l) {
-                if (!Database::isIdentifier(columns[l - 1]))
-                    return failed(u"Недопустимое имя столбца: %1"_s.arg(columns[l - 1]));
-                if (!q.prepare(u"UPDATE %1 SET %2 = COALESCE(?, '') WHERE [id] = ?"_s.arg(
-                        Database::quoted(tbl), Database::quoted(columns[l - 1]))))
+            if (!q.prepare(u"UPDATE %1 SET %2 WHERE [id] = ?"_s.arg(Database::quoted(tbl), sets.join(u", "_s))))
+                return failed(q.lastError().text());
+            for (int k = 1; k <= R; ++k) {
+                for (int l = 1; l <= C; ++l)
+                    q.bindValue(l - 1, m[k][l]);
+                q.bindValue(C, ids[d][kind][size_t(k - 1)]);
+                if (!q.exec())
                     return failed(q.lastError().text());
-                for (int k = 1; k <= R; ++k) {
-                    q.bindValue(0, m[k][l]);
-                    q.bindValue(1, ids[d][kind][size_t(k - 1)]);
-                    if (!q.exec())
-                        return failed(q.lastError().text());
-                }
             }
         }
     q.finish();

@@ -77,7 +77,7 @@ void screenToSetka(ProgramState &st, const DayTable &t);
 // then the table is stored into the shown day.
 void leaveGridMode(ProgramState &st, DayTable &t);
 
-// Writes all seven days, one UPDATE per cell, subject cells of exactly one
+// Writes all seven days, one UPDATE per grid row, subject cells of exactly one
 // blank written (and kept) empty. With `transaction` the whole grid is one
 // transaction: either every cell is stored or none. A row without a record id
 // gets its row appended first, so the tables keep max_ur rows. False with

@@ -1,6 +1,7 @@
 // raspedit-cli [--base DIR] COMMAND ...
 #include "cli.h"
 
+#include "core/pausepoint.h"
 #include "refdata/schema.h"
 
 #include <QCoreApplication>
@@ -87,6 +88,7 @@ int main(int argc, char **argv)
         Session session(base);
         if (!session.prepare() || !session.load())
             return fail(session.error());
+        armPausePoints(); // crash tests stop the command itself, not its start-up
         Context ctx{session};
         return c.fn(ctx, args);
     }

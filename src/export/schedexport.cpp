@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include "core/pausepoint.h"
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -544,15 +546,18 @@ bool saveExportFile(const QString &path, const QByteArray &bytes, QString *error
             return failed(u"файл доступен только для чтения"_s);
         return failed(u"нет доступа к папке %1"_s.arg(QDir::toNativeSeparators(dir)));
     }
+    pausePoint("file-open");
     if (f.write(bytes) != bytes.size() || !f.flush() || f.size() != bytes.size()) {
         f.cancelWriting();
         return failed(u"не удалось записать данные (нет места на диске?)"_s);
     }
+    pausePoint("file-commit");
     if (!f.commit()) {
         if (f.error() == QFileDevice::RenameError || f.error() == QFileDevice::RemoveError)
             return failed(u"файл занят другой программой или защищён от записи"_s);
         return failed(u"не удалось записать данные (нет места на диске?)"_s);
     }
+    pausePoint("file-committed");
     return true;
 }
 

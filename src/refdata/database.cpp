@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include "core/helpers.h"
+#include "core/pausepoint.h"
 
 #include <QAtomicInt>
 #include <QRegularExpression>
@@ -119,6 +120,8 @@ bool Database::exec(const QString &sql, const QVariantList &values)
     const auto leave = qScopeGuard([this] { busyLeave(); });
     if (!ensureOpen())
         return false;
+    if (m_txDepth > 0)
+        pausePoint("db-exec");
     QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
     if (!q.prepare(sql))
         return fail(q.lastError().text());
@@ -255,14 +258,9 @@ bool Database::Dob_v_Tabl_Stolbec(const QString &tbl, const QString &pol)
 {
     if (!isIdentifier(tbl) || !isIdentifier(pol))
         return fail(QStringLiteral("Недопустимое имя таблицы или столбца"));
-    Transaction tx(*this);
-    if (!tx.ok())
-        return false;
-    if (!exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(quoted(tbl), quoted(pol))))
-        return false;
-    if (!exec(QStringLiteral("UPDATE %1 SET %2 = ''").arg(quoted(tbl), quoted(pol))))
-        return false;
-    return tx.commit();
+    // The default gives every existing row the empty text without rewriting
+    // the table, and new rows get it too.
+    return exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT DEFAULT ''").arg(quoted(tbl), quoted(pol)));
 }
 
 bool Database::DelStrokTable(const QString &tbl, const QString &par)
@@ -358,10 +356,14 @@ bool Database::Transaction::commit()
     if (!m_active)
         return false;
     const QString sql = m_level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_level);
+    if (m_level == 0)
+        pausePoint("db-commit");
     if (!m_db.exec(sql))
         return false; // the destructor rolls back
     m_active = false;
     --m_db.m_txDepth;
+    if (m_level == 0)
+        pausePoint("db-committed");
     return true;
 }
 

@@ -47,7 +47,7 @@ public:
     bool ZapisDan(const QString &tbl, const QString &stlb, const QString &dan, const QString &id);
     // Inserts a row with one column set; the new row gets the next (largest) id.
     bool Dob_v_Tabl_Stroku(const QString &tbl, const QString &dan, const QString &pol);
-    // Adds a text column holding the empty text in every row.
+    // Adds a text column holding the empty text in every row (its default).
     bool Dob_v_Tabl_Stolbec(const QString &tbl, const QString &pol);
     // par: "id=<number>" deletes that row, empty deletes every row.
     bool DelStrokTable(const QString &tbl, const QString &par);

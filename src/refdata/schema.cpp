@@ -62,11 +62,74 @@ bool createSchema(Database &db, int lessons)
     }
     if (!db.exec(QStringLiteral("UPDATE [Setting] SET [set_2] = ? WHERE [id] = 3"), {QString::number(lessons)}))
         return false;
+    if (!db.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)))
+        return false;
     for (const QString &t : Database::gridTables())
         for (int r = 0; r < lessons; ++r)
             if (!db.Dob_v_Tabl_Stroku(t, QStringLiteral("."), QStringLiteral("nam")))
                 return false;
     return tx.commit();
+}
+
+int schemaVersion(Database &db)
+{
+    bool ok = false;
+    const TMasRecord2 r = db.select(QStringLiteral("PRAGMA user_version"), {}, &ok);
+    if (!ok || r.isEmpty())
+        return -1;
+    bool isNum = false;
+    const int v = r.first().value(0).toInt(&isNum);
+    return isNum ? v : -1;
+}
+
+namespace {
+
+// One step brings a file from version `to - 1` to `to`; it runs inside the
+// upgrade's transaction. Version 1 is the layout the files had before the
+// number was kept, so reaching it only stamps the file.
+struct UpgradeStep
+{
+    int to;
+    bool (*run)(Database &db);
+};
+
+constexpr UpgradeStep kUpgradeSteps[] = {
+    {1, [](Database &) { return true; }},
+};
+
+} // namespace
+
+bool checkSchemaVersion(Database &db, QString *error)
+{
+    const auto failWith = [&](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    const int found = schemaVersion(db);
+    if (found < 0)
+        return failWith(QStringLiteral("Не удалось прочитать версию базы данных %1: %2").arg(db.path(), db.lastError()));
+    if (found > kSchemaVersion)
+        return failWith(QStringLiteral("База данных %1 записана более новой версией программы "
+                                       "(версия данных %2, эта программа знает версии до %3). "
+                                       "Файл не изменён: обновите программу.")
+                            .arg(db.path())
+                            .arg(found)
+                            .arg(kSchemaVersion));
+    if (found == kSchemaVersion)
+        return true;
+    Database::Transaction tx(db);
+    bool ok = tx.ok();
+    for (const UpgradeStep &step : kUpgradeSteps)
+        if (ok && step.to > found)
+            ok = step.run(db);
+    ok = ok && db.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)) && tx.commit();
+    if (!ok)
+        return failWith(QStringLiteral("Не удалось обновить базу данных %1 до версии %2: %3")
+                            .arg(db.path())
+                            .arg(kSchemaVersion)
+                            .arg(db.lastError()));
+    return true;
 }
 
 bool writeTemplate(const QString &path, QString *error)

@@ -13,6 +13,19 @@ class Database;
 // One transaction: on failure nothing is left behind.
 bool createSchema(Database &db, int lessons = 6);
 
+// Version of the database layout this program writes, kept in the file as
+// PRAGMA user_version. Files made before the number existed read 0; their
+// layout is version 1's.
+constexpr int kSchemaVersion = 1;
+
+// Reads the file's layout version; -1 when it cannot be read.
+int schemaVersion(Database &db);
+
+// Start-up check of an opened database: a file of a newer layout is refused
+// untouched (error holds the message to show); an older one is brought up to
+// kSchemaVersion in one transaction, so a failure leaves it as it was.
+bool checkSchemaVersion(Database &db, QString *error);
+
 // Writes a fresh template database file at path (replacing nothing: fails
 // when the file exists).
 bool writeTemplate(const QString &path, QString *error);

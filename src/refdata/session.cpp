@@ -3,6 +3,7 @@
 #include "loading.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace raspedit {
 
@@ -10,6 +11,27 @@ QString zapretSimvMessage()
 {
     return QStringLiteral("Можно использовать лишь:\rбуквы русского и латинского алфавита\rцифры\r"
                           "знаки пробел / \\ - . ( )");
+}
+
+StartFolder chooseStartFolder(const QStringList &args, const QString &current, const QString &lastOpened,
+                              const QString &userData)
+{
+    StartFolder r;
+    QString folder = current;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == QLatin1String("--base") && i + 1 < args.size()) {
+            folder = args[++i];
+        } else if (a == QLatin1String("--menu")) {
+            const bool lastUsable = !lastOpened.isEmpty() && QFileInfo::exists(databasePath(lastOpened));
+            folder = lastUsable ? lastOpened : userData;
+        } else {
+            r.error = QStringLiteral("Неизвестный параметр: %1").arg(a);
+            return r;
+        }
+    }
+    r.folder = QDir(folder).absolutePath();
+    return r;
 }
 
 Session::Session(const QString &adr)
@@ -30,7 +52,8 @@ bool Session::prepare()
         m_error = m_db->lastError();
         return false;
     }
-    return true;
+    // A newer program's file is refused before anything writes to it.
+    return checkSchemaVersion(*m_db, &m_error);
 }
 
 bool Session::load()

@@ -34,6 +34,21 @@ private:
     QString m_error;
 };
 
+// The working folder the window opens, from its arguments:
+//   --base DIR   that folder;
+//   --menu       started from the desktop menu, which has no meaningful
+//                current folder: the folder opened last when it still holds
+//                a database, else the per-user data folder (userData);
+//   nothing      the current folder, as always.
+// Unknown arguments give an error message and an empty folder.
+struct StartFolder
+{
+    QString folder;
+    QString error;
+};
+StartFolder chooseStartFolder(const QStringList &args, const QString &current, const QString &lastOpened,
+                              const QString &userData);
+
 // The message shown when a name holds a forbidden character.
 QString zapretSimvMessage();
 

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "core/pausepoint.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -108,12 +110,20 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, QString *erro
     // Unbuffered, so a write cut short (a full disk) is seen before the rename:
     // a buffered write can lose its tail at commit and still report success.
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(bytes) != bytes.size()
-        || f.size() != bytes.size() || !f.commit()) {
+    const auto failed = [&] {
         if (error)
             *error = u"Не удалось записать файл %1: %2"_s.arg(QDir::toNativeSeparators(path), f.errorString());
         return false;
-    }
+    };
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return failed();
+    pausePoint("file-open");
+    if (f.write(bytes) != bytes.size() || f.size() != bytes.size())
+        return failed();
+    pausePoint("file-commit");
+    if (!f.commit())
+        return failed();
+    pausePoint("file-committed");
     return true;
 }
 

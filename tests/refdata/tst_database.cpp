@@ -2,7 +2,10 @@
 // working-folder set-up.
 #include "refdata/database.h"
 #include "refdata/schema.h"
+#include "refdata/session.h"
+#include "refdata/settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +31,10 @@ private Q_SLOTS:
     void namesAreNeverTakenFromValues();
     void folderSetup();
     void unreadableDatabaseIsReported();
+    void schemaVersionAtStartUp_data();
+    void schemaVersionAtStartUp();
+    void startFolder_data();
+    void startFolder();
 
 private:
     QTemporaryDir *m_dir = nullptr;
@@ -279,6 +286,92 @@ void TstDatabase::unreadableDatabaseIsReported()
     QVERIFY(!db.open());
     QVERIFY(db.lastError().contains(u"Не удалось открыть базу данных"_qs));
     QCOMPARE(db.SchitDan(u"set_1"_qs, u"Setting"_qs, u"1"_qs, 1), u"0"_qs);
+}
+
+void TstDatabase::schemaVersionAtStartUp_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("files made before the number (0)") << 0 << true;
+    QTest::newRow("current") << kSchemaVersion << true;
+    QTest::newRow("newer") << kSchemaVersion + 1 << false;
+    QTest::newRow("much newer") << 1000 << false;
+}
+
+// A school of today's layout (with the optimizer's settings row 10) opened
+// through the shared start-up path: older files are stamped and keep every
+// value; newer ones are refused and left byte for byte as they were.
+void TstDatabase::schemaVersionAtStartUp()
+{
+    QFETCH(int, stored);
+    QFETCH(bool, accepted);
+    QTemporaryDir dir;
+    const QString path = databasePath(dir.path());
+    {
+        Database db(path);
+        QVERIFY(db.open() && createSchema(db, 8));
+        QCOMPARE(schemaVersion(db), kSchemaVersion);
+        QVERIFY(db.Dob_v_Tabl_Stroku(u"Klass"_qs, u"5а"_qs, u"klass"_qs));
+        QVERIFY(db.addClassColumnEverywhere(db.lastInsertId()));
+        QVERIFY(db.exec(u"INSERT INTO Setting (id, set_1, set_2, set_3) VALUES (10, '', '7', '')"_qs));
+        QVERIFY(db.exec(u"PRAGMA user_version = %1"_qs.arg(stored)));
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    Session session(dir.path());
+    QCOMPARE(session.prepare(), accepted);
+    if (!accepted) {
+        QVERIFY2(session.error().contains(u"более новой версией программы"_qs), qPrintable(session.error()));
+        QVERIFY(session.error().contains(u"Файл не изменён"_qs));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        return;
+    }
+    QVERIFY2(session.load(), qPrintable(session.error()));
+    QCOMPARE(schemaVersion(session.db()), kSchemaVersion);
+    QCOMPARE(session.state().max_ur, 8);
+    QCOMPARE(session.state().mas_Klass.size(), 1);
+    QCOMPARE(session.state().settings.SpinOptimize, 7);
+    QCOMPARE(session.db().select(u"PRAGMA integrity_check"_qs).value(0).value(0), u"ok"_qs);
+}
+
+void TstDatabase::startFolder_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("lastHasSchool");
+    QTest::addColumn<QString>("expected"); // cwd, last, user, base, or empty for an error
+    QTest::newRow("started in a folder") << QStringList() << true << u"cwd"_qs;
+    QTest::newRow("--base") << QStringList{u"--base"_qs, u"BASE"_qs} << true << u"base"_qs;
+    QTest::newRow("menu, last folder holds a school") << QStringList{u"--menu"_qs} << true << u"last"_qs;
+    QTest::newRow("menu, last folder gone") << QStringList{u"--menu"_qs} << false << u"user"_qs;
+    QTest::newRow("menu and --base") << QStringList{u"--menu"_qs, u"--base"_qs, u"BASE"_qs} << true << u"base"_qs;
+    QTest::newRow("unknown option") << QStringList{u"--bogus"_qs} << true << QString();
+    QTest::newRow("--base without a folder") << QStringList{u"--base"_qs} << true << QString();
+}
+
+void TstDatabase::startFolder()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, lastHasSchool);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString last = dir.filePath(u"last"_qs);
+    QVERIFY(QDir().mkpath(last));
+    if (lastHasSchool)
+        QVERIFY(prepareWorkingFolder(last).ok);
+    const QString base = dir.filePath(u"base"_qs);
+    args.replaceInStrings(u"BASE"_qs, base);
+    const StartFolder f = chooseStartFolder(args, dir.filePath(u"cwd"_qs), last, dir.filePath(u"user"_qs));
+    if (expected.isEmpty()) {
+        QVERIFY(f.folder.isEmpty());
+        QVERIFY(f.error.startsWith(u"Неизвестный параметр"_qs));
+    } else {
+        QVERIFY2(f.error.isEmpty(), qPrintable(f.error));
+        QCOMPARE(f.folder, dir.filePath(expected));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstDatabase)
