@@ -24,10 +24,10 @@ const PauseTarget &target()
         const char *env = std::getenv("RASPEDIT_PAUSE_AT");
         if (!env || !*env)
             return r;
-        QByteArray spec(env);
-        const int at = spec.indexOf('@');
-        r.name = at < 0 ? spec : spec.left(at);
-        r.hit = at < 0 ? 1 : std::max(1, spec.mid(at + 1).toInt());
+        QByteArray point(env);
+        const int at = point.indexOf('@');
+        r.name = at < 0 ? point : point.left(at);
+        r.hit = at < 0 ? 1 : std::max(1, point.mid(at + 1).toInt());
         r.active = true;
         return r;
     }();
