@@ -32,20 +32,6 @@ QList<QStringList> cells(const DayTable &t)
     return s;
 }
 
-bool noCoincidence(const DayTable &t)
-{
-    for (int i = 1; i <= t.rows(); ++i) {
-        QStringList seen;
-        for (int j = 1; j <= t.cols(); ++j)
-            for (const QString &n : t.cell(i, j).uch.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
-                if (seen.contains(n))
-                    return false;
-                seen.append(n);
-            }
-    }
-    return true;
-}
-
 } // namespace
 
 class TstOptimizeUi : public QObject

@@ -77,21 +77,6 @@ QList<CellState> snapshot(const DayTable &t)
     return s;
 }
 
-// No teacher twice in one lesson row (names compared exactly).
-bool noCoincidence(const DayTable &t)
-{
-    for (int i = 1; i <= t.rows(); ++i) {
-        QStringList seen;
-        for (int j = 1; j <= t.cols(); ++j)
-            for (const QString &n : t.cell(i, j).uch.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
-                if (seen.contains(n))
-                    return false;
-                seen.append(n);
-            }
-    }
-    return true;
-}
-
 } // namespace
 
 class TstPanels : public QObject

@@ -5,6 +5,7 @@
 
 #include "ui/mainwindow.h"
 #include "schedule/dayfiles.h"
+#include "schedule/daytable.h"
 #include "ui/messagepanels.h"
 
 #include <QDate>
@@ -92,6 +93,21 @@ inline QString makeDemoSchool(const QString &dir, bool todayToo)
     if (!QFile::exists(today) && !QFile::copy(r.filePath(files.first()), today))
         return QStringLiteral("cannot write ") + today;
     return {};
+}
+
+// No teacher twice in one lesson row (names compared exactly).
+inline bool noCoincidence(const DayTable &t)
+{
+    for (int i = 1; i <= t.rows(); ++i) {
+        QStringList seen;
+        for (int j = 1; j <= t.cols(); ++j)
+            for (const QString &n : t.cell(i, j).uch.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+                if (seen.contains(n))
+                    return false;
+                seen.append(n);
+            }
+    }
+    return true;
 }
 
 } // namespace raspedit::ui::uitest
