@@ -34,17 +34,10 @@ namespace raspedit::ui {
 
 namespace {
 
-constexpr std::uint32_t kCellStroke = 0xFF7A7A7A;
-constexpr std::uint32_t kRamkaStroke = 0xFF5E5E5E;
 constexpr int kHeaderH = geom::kHeaderHeight;
 constexpr int kPanel7W = geom::kPanel7Width;
 constexpr int kMemoH = 50;
 constexpr int kTrackThickness = 12;
-
-int columnWidth(const ProgramState &st)
-{
-    return std::clamp(st.settings.TrackBar3, kMinColumnWidth, kMaxColumnWidth);
-}
 
 // Virtual key code of a released key, as the editing engine knows them (0: any other key).
 int virtualKey(int qtKey)
@@ -60,35 +53,6 @@ int virtualKey(int qtKey)
     case Qt::Key_F9: return vk::F9;
     default: return 0;
     }
-}
-
-// Width of the padlock at the left end of a locked cell's strip.
-constexpr double kLockWidth = 14;
-
-// The locked-lesson strip: a grey band with diagonal hatching and a padlock at its left end.
-void drawLockStrip(QPainter &p, const QRectF &r)
-{
-    p.save();
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xDC, 0xDC, 0xDC));
-    p.drawRect(r);
-    p.setClipRect(r);
-    p.setPen(QPen(QColor(0xC4, 0xC4, 0xC4), 2));
-    for (double x = r.left() - r.height(); x < r.right(); x += 7)
-        p.drawLine(QPointF(x, r.bottom()), QPointF(x + r.height(), r.top()));
-    p.setClipping(false);
-    // padlock
-    const QRectF body(r.left() + 3, r.top() + 9, 9, 7);
-    p.setPen(QPen(QColor(0x5A, 0x5A, 0x5A), 1.4));
-    p.setBrush(Qt::NoBrush);
-    p.drawArc(QRectF(body.left() + 1.5, r.top() + 4, 6, 9), 0, 180 * 16);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x5A, 0x5A, 0x5A));
-    p.drawRoundedRect(body, 1.5, 1.5);
-    p.setPen(QPen(argb(kCellStroke), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
-    p.restore();
 }
 
 // The freeze toggle of a row: a snowflake (frozen) or an open padlock (not frozen).
@@ -579,131 +543,6 @@ QWidget *ScheduleView::header() const
 QWidget *ScheduleView::numbers() const
 {
     return m_numbers;
-}
-
-// Body Y of the lesson box of (row, col) as drawn now: the dragged box and
-// the sliding displaced box are away from their rows.
-double ScheduleView::drawnY(int row, int col) const
-{
-    if (m_move.FPressed && row == m_dragRow && col == m_dragCol)
-        return m_dragY;
-    // From the drop until the exchange the dropped lesson already stands at its
-    // new row and the displaced one slides (or stands) at the row it goes to.
-    const bool moving = m_move.TimerOn && (m_move.peremesen == 1 || m_move.peremesen == 2);
-    if (moving && col == m_move.x_nach && m_move.y_num_nach != m_move.y_num_kon) {
-        if (row == m_move.y_num_nach)
-            return m_move.peremesen == 1 ? m_move.y_nach : geom::urY(m_move.y_num_kon);
-        if (row == m_move.y_num_kon)
-            return geom::urY(m_move.y_num_nach);
-    }
-    return geom::urY(row);
-}
-
-void ScheduleView::paintCell(QPainter &p, int row, int col, int W, double y) const
-{
-    // Font lookups are costly per cell; the three faces are made once.
-    static const QFont lessonFont = calibri(12, true);
-    static const QFont roomFont = calibri(12);
-    const DayCell &c = table().cell(row, col);
-    const double x = geom::urX(W, col);
-    const QRectF ur(x, y, W, geom::kH);
-    const QRectF kab(x, y + geom::kH - 1, W, geom::kH);
-    const QPen stroke(argb(kCellStroke), 1);
-    if (c.kabVisible) {
-        p.setPen(stroke);
-        p.setBrush(Qt::white);
-        p.drawRect(kab.adjusted(0.5, 0.5, -0.5, -0.5));
-        if (!c.kab.isEmpty()) {
-            p.setFont(roomFont);
-            p.setPen(argb(c.kabColor));
-            p.drawText(kab, Qt::AlignCenter, c.kab);
-        }
-    }
-    if (c.imgVisible)
-        drawLockStrip(p, ur);
-    if (c.labVisible && !c.lab.isEmpty()) {
-        // The label keeps clear of the padlock at the left end of the strip.
-        static const QFontMetrics lessonMetrics(lessonFont);
-        const double left = c.imgVisible ? kLockWidth : 0;
-        p.setFont(lessonFont);
-        p.setPen(argb(0xFF3A3A3A));
-        p.drawText(QRectF(x + left, y + 1, W - left - 1, geom::kH), Qt::AlignCenter,
-                   lessonMetrics.elidedText(c.lab, Qt::ElideRight, int(W - left - 2)));
-    }
-    if (c.urVisible) {
-        p.setPen(stroke);
-        p.setBrush(argb(c.fill));
-        p.drawRect(ur.adjusted(0.5, 0.5, -0.5, -0.5));
-        if (!c.ur.isEmpty()) {
-            p.setFont(lessonFont);
-            p.setPen(argb(c.urColor));
-            p.drawText(ur, Qt::AlignCenter, c.ur);
-        }
-    }
-}
-
-void ScheduleView::paintOkna(QPainter &p, int row, int col, int W, double y) const
-{
-    static const QFont oknaFont = calibri(10);
-    const DayCell &c = table().cell(row, col);
-    if (c.oknaVisible) {
-        const QRectF m(geom::oknaX(W, col), y + geom::kH - geom::kOknaH / 2.0, geom::kOknaW, geom::kOknaH);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.setPen(QPen(argb(0xFFFF0000), 1));
-        p.setBrush(Qt::white);
-        p.drawRoundedRect(m, 4, 4);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setFont(oknaFont);
-        p.setPen(argb(0xFFFF0000));
-        p.drawText(m.translated(-1, -1), Qt::AlignCenter, c.okna);
-    }
-}
-
-void ScheduleView::paintBody(QWidget *vp, const QRect &clip)
-{
-    if (!hasTable())
-        return;
-    QPainter p(vp);
-    const DayTable &t = table();
-    const int W = columnWidth(m_w.st());
-    const QPoint s = scrollPos();
-    p.translate(-s.x(), -s.y());
-    const QRect area = clip.translated(s);
-    const int pitch = W + 5;
-    const int c1 = std::clamp((area.left() - 5) / pitch + 1, 1, t.cols());
-    const int c2 = std::clamp((area.right() - 5) / pitch + 1, 1, t.cols());
-    const int r1 = std::clamp((area.top() - 5) / geom::kRowPitch + 1, 1, t.rows());
-    const int r2 = std::clamp((area.bottom() - 5) / geom::kRowPitch + 1, 1, t.rows());
-    const auto away = [this](int r, int c) { return drawnY(r, c) != geom::urY(r); };
-    for (int r = r1; r <= r2; ++r)
-        for (int c = c1; c <= c2; ++c)
-            if (!away(r, c))
-                paintCell(p, r, c, W, geom::urY(r));
-    // Second-shift boundary: a dashed line around the blocked corner of the second shift.
-    const ProgramState &st = m_w.st();
-    if (st.vt_sm_x > 0 && st.vt_sm_x < t.cols() && st.vt_sm_y > 0) {
-        p.setPen(QPen(argb(0xFF0061B0), 1, Qt::DashLine));
-        const double x = geom::urX(W, st.vt_sm_x + 1) - 3;
-        const double y = geom::urY(std::min(st.vt_sm_y, t.rows()) + 1) - 3;
-        p.drawLine(QPointF(x, 0), QPointF(x, geom::kabY(t.rows()) + geom::kH + 2));
-        p.drawLine(QPointF(x, y), QPointF(geom::urX(W, t.cols() + 1), y));
-    }
-    // Moving cells above the others: the displaced lesson, then the one dropped or dragged.
-    for (const QPoint rc : {QPoint(m_move.x_nach, m_move.y_num_nach), QPoint(m_move.x_nach, m_move.y_num_kon),
-                            QPoint(m_dragCol, m_dragRow)})
-        if (t.contains(rc.y(), rc.x()) && away(rc.y(), rc.x()))
-            paintCell(p, rc.y(), rc.x(), W, drawnY(rc.y(), rc.x()));
-    if (t.contains(t.RamkaRow, t.RamkaCol)) {
-        const geom::Rect r = geom::ramka(W, t.RamkaRow, t.RamkaCol);
-        const double y = drawnY(t.RamkaRow, t.RamkaCol) - 1;
-        p.setPen(QPen(argb(kRamkaStroke), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(r.x - 0.5, y - 0.5, r.w, r.h));
-    }
-    // Gap markers in front of everything, the frame included.
-    for (int r = r1; r <= r2; ++r)
-        for (int c = c1; c <= c2; ++c)
-            paintOkna(p, r, c, W, drawnY(r, c));
 }
 
 void ScheduleView::refresh()

@@ -12,11 +12,14 @@
 // auto-arrangement, loading) calls refresh() afterwards.
 #pragma once
 
+#include "core/state.h"
 #include "schedule/editing.h"
 
 #include <QDate>
 #include <QRect>
 #include <QWidget>
+#include <algorithm>
+#include <cstdint>
 
 class QLineEdit;
 class QListWidget;
@@ -34,6 +37,14 @@ struct GridBar;
 }
 
 namespace raspedit::ui {
+
+// Shared by the view's code and its painting.
+inline constexpr std::uint32_t kCellStroke = 0xFF7A7A7A;
+inline constexpr std::uint32_t kRamkaStroke = 0xFF5E5E5E;
+inline int columnWidth(const ProgramState &st)
+{
+    return std::clamp(st.settings.TrackBar3, kMinColumnWidth, kMaxColumnWidth);
+}
 
 class MainWindow;
 class ScheduleBody;
