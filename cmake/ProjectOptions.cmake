@@ -3,7 +3,7 @@
 add_library(raspedit_options INTERFACE)
 target_compile_features(raspedit_options INTERFACE cxx_std_20)
 target_compile_options(raspedit_options INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wcast-qual)
+  -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> -Wnon-virtual-dtor -Wcast-qual)
 target_compile_definitions(raspedit_options INTERFACE
   QT_NO_CAST_TO_ASCII
   QT_NO_URL_CAST_FROM_STRING

@@ -1,9 +1,10 @@
 // The old load file nagruz.ini (classes, teachers and their load).
-#include "legacyfuzz.h"
+#include "oldfilefuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    raspedit::fuzz::folder().run(QStringLiteral("nagruz.ini"), data, size,
-                                 [](auto &st, auto &db, auto &prompt) { raspedit::StaroeLoadNagruz(st, db, prompt, 1); });
+    using namespace raspedit;
+    fuzz::oldFileInput(fuzz::school(), QStringLiteral("nagruz.ini"), data, size,
+                       [](auto &st, auto &db, auto &prompt) { StaroeLoadNagruz(st, db, prompt, 1); });
     return 0;
 }

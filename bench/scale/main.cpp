@@ -2,10 +2,12 @@
 // a full weekly grid and 180 saved days ending today, made in a temporary
 // folder. Times start-up to a shown window (offscreen), loading a day, adding
 // one class (and, for comparison, the former way of adding the columns: an
-// ALTER TABLE and an UPDATE per table), and the grid save.
+// ALTER TABLE and an UPDATE per table), the grid save and the fulfilment
+// report over the 180 days with the grid's plan.
 //   bench_scale [runs]      runs of each figure (default 5); prints medians
 #include "analysis/dayengine.h"
 #include "analysis/grid.h"
+#include "export/report.h"
 #include "refdata/editing.h"
 #include "refdata/loading.h"
 #include "refdata/session.h"
@@ -158,6 +160,17 @@ int main(int argc, char **argv)
         loadDay.push_back(ms(timer));
     }
 
+    std::vector<double> report;
+    int counted = 0;
+    for (int i = 0; i < runs; ++i) {
+        ReportTable r = ReportTable::NachZapolSG(st);
+        timer.restart();
+        counted = countFulfilment(st, db, r, QDate::currentDate().addDays(-(kDays - 1)), QDate::currentDate()).files;
+        report.push_back(ms(timer));
+    }
+    if (counted != kDays)
+        die("report", QStringLiteral("%1 day files counted").arg(counted));
+
     const qsizetype classesAtStart = st.mas_Klass.size();
     std::vector<double> addClassNow, addClassFormer;
     for (int i = 0; i < runs; ++i) {
@@ -204,5 +217,6 @@ int main(int argc, char **argv)
     row("adding one class", addClassNow);
     row("adding one class, former way (ALTER + UPDATE per table)", addClassFormer);
     row("grid save (all seven days)", gridSave);
+    row("fulfilment report, 180 days with the grid's plan", report);
     return 0;
 }

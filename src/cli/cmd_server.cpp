@@ -127,8 +127,7 @@ int cmdNotes(Context &ctx, const QStringList &args)
     QObject::connect(&c, &DispatcherClient::labZamet, [&status](const QString &t) { status = t; });
     QObject::connect(&c, &DispatcherClient::message, [&said](const QString &t) { said = t; });
     QObject::connect(&c, &DispatcherClient::notesWanted, [&] {
-        const QUrl url(u"http://"_s + st.settings.sEdit2 + u':' + st.port_HTTP + u"/zametki/data.ini"_s);
-        http.ZaprosHTTP(url, st.login_HTTP, st.pas_HTTP);
+        http.ZaprosHTTP(notesFileUrl(st.settings.sEdit2, st.port_HTTP), st.login_HTTP, st.pas_HTTP);
     });
     QObject::connect(&c, &DispatcherClient::exchangeEnded, &loop, [&](DispatcherClient::Outcome o) {
         if (o != DispatcherClient::Outcome::Notes)

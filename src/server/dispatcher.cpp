@@ -237,27 +237,54 @@ void DispatcherClient::Timer3Timer()
         failExchange();
 }
 
+DispatcherReply parseDispatcherReply(const QString &received)
+{
+    DispatcherReply r;
+    const QStringView kind = QStringView(received).left(5);
+    if (kind == QLatin1String("soobs")) {
+        r.kind = DispatcherReply::Kind::Soobs;
+        r.text = received.mid(5);
+    } else if (kind == QLatin1String("conec")) {
+        r.kind = DispatcherReply::Kind::Conec;
+        const QStringList f = received.mid(5).split(u'$');
+        const auto at = [&f](int i) { return i < f.size() ? f[i] : QString(); };
+        r.port = at(1);
+        r.login = at(8);
+        r.password = at(9);
+    } else if (kind == QLatin1String("zameV")) {
+        r.kind = DispatcherReply::Kind::ZameV;
+    } else if (received == QLatin1String("error")) {
+        r.kind = DispatcherReply::Kind::Error;
+    }
+    return r;
+}
+
 void DispatcherClient::handle(const QString &text)
 {
-    const QStringView kind = QStringView(text).left(5);
-    if (kind == QLatin1String("soobs")) {
-        emit message(text.mid(5));
+    DispatcherReply r = parseDispatcherReply(text);
+    switch (r.kind) {
+    case DispatcherReply::Kind::Soobs:
+        emit message(r.text);
         finish(Outcome::Soobs);
-    } else if (kind == QLatin1String("conec")) {
-        const QStringList f = text.mid(5).split(u'$');
-        const auto at = [&f](int i) { return i < f.size() ? f[i] : QString(); };
-        m_st.port_HTTP = at(1);
-        m_st.login_HTTP = at(8);
-        m_st.pas_HTTP = at(9);
+        break;
+    case DispatcherReply::Kind::Conec:
+        m_st.port_HTTP = std::move(r.port);
+        m_st.login_HTTP = std::move(r.login);
+        m_st.pas_HTTP = std::move(r.password);
         if (!soobsen(zameVDisp(loginText(), passwordText())))
             failExchange();
-    } else if (kind == QLatin1String("zameV")) {
+        break;
+    case DispatcherReply::Kind::ZameV:
         m_pending = Pending::None;
         emit notesWanted();
         finish(Outcome::Notes);
-    } else if (text == QLatin1String("error")) {
+        break;
+    case DispatcherReply::Kind::Error:
         emit message(kNetNoRights);
         finish(Outcome::Refused);
+        break;
+    case DispatcherReply::Kind::None:
+        break;
     }
 }
 

@@ -36,6 +36,20 @@ class DayTable;
 // the rows in use publishes the rows that exist).
 QString publPayload(const ProgramState &st, const DayTable &t, int cbox12, int cbox22);
 
+// What one poll received, told apart by its first five letters: "soobs" and
+// the text after them, "conec" and its "$" fields, "zameV" (anything after it
+// ignored) or exactly "error". Anything else is not a reply and is ignored.
+struct DispatcherReply
+{
+    enum class Kind { None, Soobs, Conec, ZameV, Error };
+    Kind kind = Kind::None;
+    QString text;       // Soobs: the message to show
+    QString port;       // Conec: field 1, the HTTP port of the notes file
+    QString login;      // Conec: field 8, the account for the notes file
+    QString password;   // Conec: field 9
+};
+DispatcherReply parseDispatcherReply(const QString &received);
+
 // The client messages (without the line end).
 QString conecDisp(const QString &login, const QString &password);
 QString zameVDisp(const QString &login, const QString &password);

@@ -7,6 +7,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
+
 namespace raspedit {
 
 namespace {
@@ -66,6 +68,24 @@ QString noteLine(const Note &n)
     return n.key() + n.dolgn + kVT + n.message + kVT + n.cvet + kVT + QStringLiteral("\r\n");
 }
 
+QUrl notesFileUrl(const QString &host, const QString &port)
+{
+    bool ok = false;
+    const int p = port.toInt(&ok);
+    const bool digits = !port.isEmpty() && port.size() <= 5 &&
+                        std::all_of(port.begin(), port.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!ok || !digits || p < 1 || p > 65535)
+        return {};
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(host.trimmed(), QUrl::StrictMode);
+    url.setPort(p);
+    url.setPath(QStringLiteral("/zametki/data.ini"));
+    if (!url.isValid() || url.host().isEmpty())
+        return {};
+    return url;
+}
+
 NotesClient::NotesClient(QObject *parent) : QObject(parent)
 {
     m_nam.setProxy(QNetworkProxy::NoProxy);
@@ -98,6 +118,10 @@ void NotesClient::ZaprosHTTP(const QUrl &url, const QString &login, const QStrin
     abandon();
     m_body.clear();
     m_tooBig = false;
+    if (url.isEmpty() || !url.isValid()) {
+        QMetaObject::invokeMethod(this, [this] { emit finished(kHttpError); }, Qt::QueuedConnection);
+        return;
+    }
     QNetworkRequest req(url);
     req.setRawHeader("Authorization", basicAuthorization(login, password));
     req.setRawHeader("Connection", "close");

@@ -40,6 +40,12 @@ QList<Note> notesOfDate(const QString &text, const QString &date);
 // One line of a notes file (what the server stores).
 QString noteLine(const Note &n);
 
+// http://HOST:PORT/zametki/data.ini, the notes file of the server at host (as
+// typed in the settings) with the port a "conec" reply named. The port comes
+// from the network: anything but a decimal number 1..65535 gives an empty URL,
+// so a reply cannot point the request (and its credentials) at another host.
+QUrl notesFileUrl(const QString &host, const QString &port);
+
 // The result of ZaprosHTTP for a failure (no connection, time-out, too big).
 inline const QString kHttpError = QStringLiteral("*error*");
 
@@ -59,7 +65,7 @@ public:
 
     // Starts the GET (a request still running is abandoned). finished() comes
     // later with the body of a 200 answer, "" for any other status (and for a
-    // body of exactly "\n"), or "*error*".
+    // body of exactly "\n"), or "*error*" (also for an empty or invalid URL).
     void ZaprosHTTP(const QUrl &url, const QString &login, const QString &password);
     bool busy() const { return m_reply != nullptr; }
 

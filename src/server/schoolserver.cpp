@@ -101,39 +101,26 @@ protected:
     void missingHandler(const QHttpServerRequest &r, QTcpSocket *socket) override { respond(r, socket, 404, {}); }
 
 private:
-    struct Reply
-    {
-        int status = 200;
-        QByteArray body;
-        QByteArray type = "text/html; charset=utf-8";
-        QByteArray location;       // 303 target
-        bool askPassword = false;  // 401 with a Basic challenge
-    };
-    Reply route(const QHttpServerRequest &r);
-    Reply notes(const QHttpServerRequest &r);
-    Reply dayPage(QDate d, const QHttpServerRequest &r);
-    Reply addNote(QDate d, const QHttpServerRequest &r);
-    const Account *account(const QHttpServerRequest &r);
-    void respond(const QHttpServerRequest &r, QTcpSocket *socket, int status, Reply rep);
+    void respond(const QHttpServerRequest &r, QTcpSocket *socket, int status, WebReply rep);
 
     SchoolServer &m_s;
 };
 
-const Account *WebServer::account(const QHttpServerRequest &r)
+const Account *SchoolServer::account(const WebRequest &r)
 {
-    const QByteArray auth = r.value("authorization");
+    const QByteArray &auth = r.authorization;
     if (!auth.startsWith("Basic ") || auth.size() > 2048)
         return nullptr;
     const QString pair = QString::fromUtf8(QByteArray::fromBase64(auth.mid(6).trimmed()));
     QString login, password;
     if (!splitFirst(pair, u':', login, password))
         return nullptr;
-    return m_s.verify(login, password, r.remoteAddress().toString());
+    return verify(login, password, r.remote);
 }
 
-WebServer::Reply WebServer::notes(const QHttpServerRequest &r)
+WebReply SchoolServer::notes(const WebRequest &r)
 {
-    Reply rep;
+    WebReply rep;
     if (!account(r)) {
         rep.status = 401;
         rep.askPassword = true;
@@ -141,39 +128,39 @@ WebServer::Reply WebServer::notes(const QHttpServerRequest &r)
         rep.type = "text/plain; charset=utf-8";
         return rep;
     }
-    rep.body = m_s.store().notesFile();
+    rep.body = m_store.notesFile();
     rep.type = "text/plain; charset=utf-8";
     return rep;
 }
 
-WebServer::Reply WebServer::dayPage(QDate d, const QHttpServerRequest &r)
+WebReply SchoolServer::dayPage(QDate d, const WebRequest &r)
 {
-    Reply rep;
+    WebReply rep;
     PublishedDay day;
-    if (!m_s.store().day(d, day)) {
+    if (!m_store.day(d, day)) {
         rep.status = 404;
         rep.body = web::messagePage(QStringLiteral("Нет расписания"),
                                     QStringLiteral("Расписание на %1 не опубликовано.").arg(shortDate(d)), QStringLiteral("/"));
         return rep;
     }
     bool ok = false;
-    int k = r.query().queryItemValue(QStringLiteral("k")).toInt(&ok);
+    int k = QUrlQuery(r.url).queryItemValue(QStringLiteral("k")).toInt(&ok);
     if (!ok || k < 0 || k >= day.classes.size())
         k = -1;
-    const QList<Note> notes = notesOfDate(QString::fromUtf8(m_s.store().notesFile()), shortDate(d));
+    const QList<Note> notes = notesOfDate(QString::fromUtf8(m_store.notesFile()), shortDate(d));
     rep.body = web::dayPage(d, day, notes, k);
     return rep;
 }
 
-WebServer::Reply WebServer::addNote(QDate d, const QHttpServerRequest &r)
+WebReply SchoolServer::addNote(QDate d, const WebRequest &r)
 {
-    Reply rep;
+    WebReply rep;
     const QString back = QStringLiteral("/day/") + shortDate(d);
     // A form posted from another site is refused.
-    const QByteArray origin = r.value("origin");
+    const QByteArray &origin = r.origin;
     if (!origin.isEmpty() && origin != "null") {
         const QUrl o(QString::fromLatin1(origin));
-        const QByteArray host = r.value("host");
+        const QByteArray &host = r.host;
         if (QByteArray(o.host().toUtf8() + (o.port() > 0 ? ":" + QByteArray::number(o.port()) : QByteArray())) != host) {
             rep.status = 403;
             rep.body = web::messagePage(QStringLiteral("Отказано"), QStringLiteral("Форма отправлена с чужой страницы."), back);
@@ -188,12 +175,12 @@ WebServer::Reply WebServer::addNote(QDate d, const QHttpServerRequest &r)
                                     QStringLiteral("Заметки добавляют сотрудники с учётной записью сервера."), back);
         return rep;
     }
-    if (r.body().size() > 64 * 1024) {
+    if (r.body.size() > 64 * 1024) {
         rep.status = 413;
         rep.body = web::messagePage(QStringLiteral("Слишком длинно"), QStringLiteral("Заметка слишком длинная."), back);
         return rep;
     }
-    QByteArray form = r.body();
+    QByteArray form = r.body;
     form.replace('+', ' ');
     const QUrlQuery q(QString::fromUtf8(form));
     QString text = q.queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded);
@@ -202,8 +189,8 @@ WebServer::Reply WebServer::addNote(QDate d, const QHttpServerRequest &r)
     const QString cvet = q.queryItemValue(QStringLiteral("cvet"), QUrl::FullyDecoded);
     QStringList lines = text.split(u'\n');
     for (QString &l : lines)
-        l = clientText(l, m_s.options().maxNoteChars);
-    text = lines.join(QStringLiteral("<br>")).left(m_s.options().maxNoteChars);
+        l = clientText(l, m_o.maxNoteChars);
+    text = lines.join(QStringLiteral("<br>")).left(m_o.maxNoteChars);
     if (text.isEmpty()) {
         rep.status = 400;
         rep.body = web::messagePage(QStringLiteral("Пустая заметка"), QStringLiteral("Напишите текст заметки."), back);
@@ -221,27 +208,27 @@ WebServer::Reply WebServer::addNote(QDate d, const QHttpServerRequest &r)
     for (const web::NoteColour &c : web::noteColours())
         if (cvet == QLatin1String(c.cvet))
             n.cvet = cvet;
-    if (!m_s.store().addNote(n)) {
+    if (!m_store.addNote(n)) {
         rep.status = 507;
-        rep.body = web::messagePage(QStringLiteral("Не сохранено"), m_s.store().error(), back);
+        rep.body = web::messagePage(QStringLiteral("Не сохранено"), m_store.error(), back);
         return rep;
     }
-    m_s.log(QStringLiteral("HTTP note added by ") + a->login + QStringLiteral(" for ") + n.dat);
+    log(QStringLiteral("HTTP note added by ") + a->login + QStringLiteral(" for ") + n.dat);
     rep.status = 303;
     rep.location = (back + QStringLiteral("#zametki")).toUtf8();
     rep.body = "";
     return rep;
 }
 
-WebServer::Reply WebServer::route(const QHttpServerRequest &r)
+WebReply SchoolServer::webAnswer(const WebRequest &r)
 {
-    const QString path = r.url().path();
-    const auto method = r.method();
+    const QString path = r.url.path();
+    const auto method = r.method;
     const bool get = method == QHttpServerRequest::Method::Get;
-    Reply notFound;
+    WebReply notFound;
     notFound.status = 404;
     notFound.body = web::messagePage(QStringLiteral("Не найдено"), QStringLiteral("Такой страницы нет."), QStringLiteral("/"));
-    Reply wrongMethod;
+    WebReply wrongMethod;
     wrongMethod.status = 405;
     wrongMethod.body = "405";
     wrongMethod.type = "text/plain; charset=utf-8";
@@ -249,8 +236,8 @@ WebServer::Reply WebServer::route(const QHttpServerRequest &r)
     if (path == QLatin1String("/")) {
         if (!get)
             return wrongMethod;
-        Reply rep;
-        rep.body = web::indexPage(m_s.store().dates());
+        WebReply rep;
+        rep.body = web::indexPage(m_store.dates());
         return rep;
     }
     if (path == QLatin1String("/zametki/data.ini"))
@@ -272,11 +259,19 @@ WebServer::Reply WebServer::route(const QHttpServerRequest &r)
 
 bool WebServer::handleRequest(const QHttpServerRequest &r, QTcpSocket *socket)
 {
-    respond(r, socket, 0, route(r));
+    WebRequest w;
+    w.method = r.method();
+    w.url = r.url();
+    w.host = r.value("host");
+    w.origin = r.value("origin");
+    w.authorization = r.value("authorization");
+    w.body = r.body();
+    w.remote = r.remoteAddress().toString();
+    respond(r, socket, 0, m_s.webAnswer(w));
     return true;
 }
 
-void WebServer::respond(const QHttpServerRequest &r, QTcpSocket *socket, int status, Reply rep)
+void WebServer::respond(const QHttpServerRequest &r, QTcpSocket *socket, int status, WebReply rep)
 {
     if (status != 0) {
         rep.status = status;
@@ -340,7 +335,7 @@ quint16 SchoolServer::httpPort() const
 bool SchoolServer::start()
 {
     m_tcp = new LimitedTcpServer(m_o.maxConnections, QStringLiteral("TCP"), this);
-    m_tcp->setup = [this](QTcpSocket *s) { s->setReadBufferSize(64 * 1024); };
+    m_tcp->setup = [](QTcpSocket *s) { s->setReadBufferSize(64 * 1024); };
     if (!m_tcp->listen(m_o.listen, m_o.port)) {
         m_error = QStringLiteral("Порт %1 занят или недоступен: %2").arg(m_o.port).arg(m_tcp->errorString());
         return false;

@@ -21,7 +21,9 @@
 
 #include <QHash>
 #include <QHostAddress>
+#include <QHttpServerRequest>
 #include <QObject>
+#include <QUrl>
 #include <functional>
 #include <memory>
 
@@ -40,6 +42,26 @@ struct ServerOptions
     qint64 maxMessage = 1024 * 1024;
     qint64 maxHttpBytes = 256 * 1024;
     int maxNoteChars = 1000;
+};
+
+// One request of the web side as the routes see it (Qt's server has parsed
+// the HTTP; everything here is still the client's).
+struct WebRequest
+{
+    QHttpServerRequest::Method method = QHttpServerRequest::Method::Unknown;
+    QUrl url;
+    QByteArray host, origin, authorization; // header values
+    QByteArray body;
+    QString remote; // the client's address
+};
+
+struct WebReply
+{
+    int status = 200;
+    QByteArray body;
+    QByteArray type = "text/html; charset=utf-8";
+    QByteArray location;      // 303 target
+    bool askPassword = false; // 401 with a Basic challenge
 };
 
 class LimitedTcpServer;
@@ -66,6 +88,8 @@ public:
 
     // The dispatcher's answer to one message line; drop: close without answer.
     QByteArray answer(const QString &line, const QString &peer, bool &drop);
+    // The web side's answer to one request.
+    WebReply webAnswer(const WebRequest &r);
     // The account of login and password, or nullptr. After kMaxFailures wrong
     // passwords from one address within a minute, that address is refused
     // without checking (each check costs a PBKDF2 derivation).
@@ -74,6 +98,10 @@ public:
 
 private:
     void dispatcherConnection(QTcpSocket *s);
+    WebReply notes(const WebRequest &r);
+    WebReply dayPage(QDate d, const WebRequest &r);
+    WebReply addNote(QDate d, const WebRequest &r);
+    const Account *account(const WebRequest &r);
 
     SchoolStore &m_store;
     ServerOptions m_o;

@@ -159,9 +159,7 @@ void ServerPanel::LoadZamet()
 {
     masClearZamet();
     const ProgramState &st = m_w.st();
-    const QUrl url(QStringLiteral("http://") + st.settings.sEdit2 + u':' + st.port_HTTP +
-                   QStringLiteral("/zametki/data.ini"));
-    m_http.ZaprosHTTP(url, st.login_HTTP, st.pas_HTTP);
+    m_http.ZaprosHTTP(notesFileUrl(st.settings.sEdit2, st.port_HTTP), st.login_HTTP, st.pas_HTTP);
 }
 
 void ServerPanel::showNotes(const QString &result)

@@ -68,6 +68,8 @@ private slots:
     void notesRequest();
     void notesRequestBasicHeader();
     void notesBodyIsBounded();
+    void notesUrlTakesOnlyAPort_data();
+    void notesUrlTakesOnlyAPort();
 };
 
 void TstDispatcher::refreshExchange()
@@ -391,6 +393,44 @@ void TstDispatcher::notesBodyIsBounded()
     n.ZaprosHTTP(QUrl(QStringLiteral("http://127.0.0.1:%1/zametki/data.ini").arg(h.port())), u"u"_s, u"p"_s);
     QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kEndsWithinMs);
     QCOMPARE(done.value(0).value(0).toString(), kHttpError);
+}
+
+void TstDispatcher::notesUrlTakesOnlyAPort_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("url");
+    const QString none;
+    QTest::newRow("port") << u"8100"_s << u"http://10.0.0.7:8100/zametki/data.ini"_s;
+    QTest::newRow("leading zeros") << u"080"_s << u"http://10.0.0.7:80/zametki/data.ini"_s;
+    QTest::newRow("empty") << QString() << none;
+    QTest::newRow("zero") << u"0"_s << none;
+    QTest::newRow("too big") << u"65536"_s << none;
+    QTest::newRow("sign") << u"+80"_s << none;
+    QTest::newRow("blank") << u" 80"_s << none;
+    QTest::newRow("another host") << u"80@evil.example"_s << none;
+    QTest::newRow("a path") << u"80/x?"_s << none;
+    QTest::newRow("digits of another script") << u"٨٠"_s << none;
+}
+
+// A "conec" reply names the port of the notes file; it must not be able to
+// send the request, with its credentials, anywhere but the configured host.
+void TstDispatcher::notesUrlTakesOnlyAPort()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, url);
+    const QUrl u = notesFileUrl(u"10.0.0.7"_s, port);
+    QCOMPARE(u.toString(), url);
+
+    const DispatcherReply r = parseDispatcherReply(u"conec0$"_s + port + u"$2$3$4$5$6$7$u$p$"_s);
+    QCOMPARE(r.kind, DispatcherReply::Kind::Conec);
+    QCOMPARE(r.port, port);
+    if (url.isEmpty()) { // the request fails as an unreachable server would
+        NotesClient n;
+        QSignalSpy done(&n, &NotesClient::finished);
+        n.ZaprosHTTP(u, r.login, r.password);
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kEndsWithinMs);
+        QCOMPARE(done.value(0).value(0).toString(), kHttpError);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstDispatcher)
