@@ -26,8 +26,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 # Shared libraries are found by dpkg-shlibdeps; the SQLite driver is a Qt
-# plugin loaded at run time and the window's font comes from Carlito.
+# plugin loaded at run time, the window's font comes from Carlito and Qt's own
+# texts (context menus, the file dialog) are translated by qt6-translations-l10n.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, fonts-crosextra-carlito")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, fonts-crosextra-carlito, qt6-translations-l10n")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -49,7 +49,7 @@ void TstPackage::debInstallsAndRuns()
     const Run depends = run(u"dpkg-deb"_qs, {u"-f"_qs, deb, u"Depends"_qs});
     QCOMPARE(depends.code, 0);
     for (const char *lib : {"libqt6widgets6", "libqt6sql6 ", "libqt6sql6-sqlite", "libxlsxwriter", "libzip",
-                            "libstdc++6", "fonts-crosextra-carlito"})
+                            "libstdc++6", "fonts-crosextra-carlito", "qt6-translations-l10n"})
         QVERIFY2(depends.out.contains(QLatin1String(lib)), qPrintable(u"no "_qs + QLatin1String(lib) + u": "_qs + depends.out));
 
     const QString root = scratch.filePath(u"root"_qs);
