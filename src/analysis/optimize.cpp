@@ -63,7 +63,7 @@ struct Pair
 class Search final : public GapOptimizer
 {
 public:
-    Search(const ArrangeFrame &f, const TPodbor &p) : m_orig(p)
+    Search(const ArrangeFrame &f, const TPodbor &p) : f(f), m_orig(p)
     {
         R = f.rows();
         C = f.cols();
@@ -489,6 +489,7 @@ private:
             }
     }
 
+    [[maybe_unused]] const ArrangeFrame &f; // read by the debug checks only
     const TPodbor &m_orig;
     int R = 0, C = 0, W = 0, T = 0, NR = 0;
     State s;
