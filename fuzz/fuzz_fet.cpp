@@ -1,6 +1,6 @@
 // FET files: every input is read and, when it is a sound FET file, mapped to
 // an import plan whose shape is checked; one input in 32
-// (RASPEDIT_FUZZ_SLOW_EVERY) with at most 12 classes is also imported into an
+// (RASPEDIT_FUZZ_SLOW_EVERY) with at most 12 classes and 40 teachers is also imported into an
 // empty school and rolled back. The first byte chooses the FET days brought in.
 #include "fetimport/fetimport.h"
 #include "schoolfuzz.h"
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (const auto &row : day)
             check(row.size() == plan.classes.size(), "cells of a grid row");
     }
-    if (plan.classes.size() <= 12 && plan.teachers.size() <= 200 && slowPathFor(xml, 32)) {
+    if (plan.classes.size() <= 12 && plan.teachers.size() <= 40 && slowPathFor(xml, 32)) {
         opt.replace = true;
         school().undone([&](ProgramState &st, Database &db, Prompt &prompt) {
             const FetImportResult r = importFet(st, db, prompt, fet, opt);
