@@ -1,7 +1,8 @@
 // FET files: every input is read and, when it is a sound FET file, mapped to
-// an import plan whose shape is checked; one input in 32
-// (RASPEDIT_FUZZ_SLOW_EVERY) with at most 12 classes and 40 teachers is also imported into an
-// empty school and rolled back. The first byte chooses the FET days brought in.
+// an import plan whose shape is checked; one plan in 32 (RASPEDIT_FUZZ_SLOW_EVERY)
+// of at most 12 classes and 40 teachers is also imported into an empty school
+// and rolled back (a whole school's import takes longer than the one second
+// that counts as a hang). The first byte chooses the FET days brought in.
 #include "fetimport/fetimport.h"
 #include "schoolfuzz.h"
 
