@@ -78,7 +78,7 @@ QUrl notesFileUrl(const QString &host, const QString &port)
         return {};
     QUrl url;
     url.setScheme(QStringLiteral("http"));
-    url.setHost(host.trimmed(), QUrl::StrictMode);
+    url.setHost(host.trimmed());
     url.setPort(p);
     url.setPath(QStringLiteral("/zametki/data.ini"));
     if (!url.isValid() || url.host().isEmpty())
