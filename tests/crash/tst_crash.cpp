@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
@@ -146,11 +147,24 @@ bool sameFiles(const Files &a, const Files &b)
     return true;
 }
 
+// Qt's save file writes an unnamed file and, when the target exists, links
+// it under "TARGET.XXXXXX" and renames that over the target. A kill between
+// the two leaves the whole new file under that name beside the target.
+QString savedUnder(const QString &name)
+{
+    static const QRegularExpression kTempName(u"^(.+)\\.[A-Za-z0-9]{6}$"_qs);
+    const QRegularExpressionMatch m = kTempName.match(name);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
 QString describeFiles(const Files &now, const State &before, const State &after)
 {
     for (auto it = now.cbegin(); it != now.cend(); ++it) {
-        const bool isOld = before.files.contains(it.key()) && sameFile(it.key(), it.value(), before.files[it.key()]);
-        const bool isNew = after.files.contains(it.key()) && sameFile(it.key(), it.value(), after.files[it.key()]);
+        QString name = it.key();
+        if (!before.files.contains(name) && !after.files.contains(name) && !savedUnder(name).isEmpty())
+            name = savedUnder(name);
+        const bool isOld = before.files.contains(name) && sameFile(name, it.value(), before.files[name]);
+        const bool isNew = after.files.contains(name) && sameFile(name, it.value(), after.files[name]);
         if (!isOld && !isNew)
             return u"file %1 is neither the old nor the new one (%2 bytes)"_qs.arg(it.key()).arg(it.value().size());
     }
