@@ -2,6 +2,7 @@
 // by python-docx and openpyxl: table sizes, merges, texts, bold, sizes, page,
 // weekday cells, borders, for the layouts and shift forms the settings give;
 // the files written in place or not at all; a real office suite opening them.
+#include "../common/filesizelimit.h"
 #include "core/helpers.h"
 #include "export/schedexport.h"
 #include "readback.h"
@@ -12,8 +13,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace raspedit;
 using namespace raspedit::testing;
@@ -552,15 +551,12 @@ void TstExport::failuresKeepTheOldFile()
 
     // The disk fills up while the new file is written.
     s.t.cell(1, 1).ur = u"Другой урок"_s;
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = rlim_t(before.size() / 2);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const ExportResult full = exportDay(s.st, s.t, kDate, 6, 6, ExportFormat::Docx);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    ExportResult full;
+    {
+        const FileSizeLimit limit(before.size() / 2);
+        QVERIFY(limit.ok());
+        full = exportDay(s.st, s.t, kDate, 6, 6, ExportFormat::Docx);
+    }
     QVERIFY(!full.ok);
     QVERIFY2(full.error.startsWith(u"Не удалось сохранить файл "_s), qPrintable(full.error));
     QVERIFY(full.error.contains(u"Прежний файл не изменён"_s));

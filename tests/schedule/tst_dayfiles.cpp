@@ -1,6 +1,7 @@
 // Day files: the layouts byte for byte, loading by class name, the older
 // layout, damaged files, the analysis order of a load, the date pickers and
 // the removal of old files.
+#include "../common/filesizelimit.h"
 #include "dayfixture.h"
 
 #include "core/cp1251.h"
@@ -9,8 +10,6 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace raspedit;
 using namespace raspedit::testing;
@@ -78,15 +77,12 @@ void TstDayFiles::saveFailureKeepsOldFileAndSaysSo()
     QVERIFY(RaspSave(f.st(), f.table, p, u"r_data/y.ini"_s, u"ok"_s));
     const QByteArray before = f.read(u"r_data/y.ini"_s);
     f.table.cell(1, 1).ur = u"Литература"_s;
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = rlim_t(before.size() / 2);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool savedFull = RaspSave(f.st(), f.table, p, u"r_data/y.ini"_s, u"ok"_s);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool savedFull = true;
+    {
+        const FileSizeLimit full(before.size() / 2);
+        QVERIFY(full.ok());
+        savedFull = RaspSave(f.st(), f.table, p, u"r_data/y.ini"_s, u"ok"_s);
+    }
     QVERIFY(!savedFull);
     QVERIFY(p.messages.last().startsWith(u"Не удалось записать файл"_s));
     QCOMPARE(f.read(u"r_data/y.ini"_s), before);
