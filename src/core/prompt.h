@@ -14,8 +14,13 @@ public:
     virtual ~Prompt() = default;
     // Asks a question; only the answer "Да" means yes.
     virtual QString Dial(const QString &question) = 0;
-    // Shows a message; kind 0 information, kind 1 fatal (the program ends).
-    virtual void Rct_SoobPokaz(const QString &text, int kind = 0) = 0;
+    // The kinds of message. A failure the user should notice (a file that could
+    // not be read or written, a damaged file, an unreachable server) is Error:
+    // it looks like the fatal one ("Какая жаль" and the error icon) but only
+    // closes. Info closes with one of the words of praise.
+    enum Kind { Info = 0, Fatal = 1, Error = 2 };
+    // Shows a message of the given kind; Fatal ends the program when closed.
+    virtual void Rct_SoobPokaz(const QString &text, int kind = Info) = 0;
 
     static bool yes(const QString &answer) { return answer == QStringLiteral("Да"); }
 };
@@ -32,15 +37,17 @@ public:
             return answers.takeFirst();
         return m_answer;
     }
-    void Rct_SoobPokaz(const QString &text, int kind = 0) override
+    void Rct_SoobPokaz(const QString &text, int kind = Info) override
     {
         messages.append(text);
+        kinds.append(kind);
         lastKind = kind;
     }
 
     QStringList answers;   // consumed first, one per question
     QStringList questions; // every question asked
     QStringList messages;  // every message shown
+    QList<int> kinds;      // the kind of each message, in the same order
     int lastKind = 0;
 
 private:

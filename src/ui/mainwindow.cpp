@@ -461,7 +461,10 @@ void MainWindow::Rct_SoobPokaz(const QString &text, int kind)
 
 void MainWindow::Button1Click(const QString &caption)
 {
-    if (caption == QStringLiteral("Какая жаль")) {
+    Q_UNUSED(caption);
+    // An error message wears the same caption but only closes; what ends the
+    // program is the kind of message shown, not its button's word.
+    if (m_fatal) {
         m_ending = true;
         st().RecExit = 1;
         m_info->hide();

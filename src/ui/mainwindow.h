@@ -46,7 +46,7 @@ public:
 
     // Prompt: the question panel (nested event loop) and the information panel.
     QString Dial(const QString &question) override;
-    void Rct_SoobPokaz(const QString &text, int kind = 0) override;
+    void Rct_SoobPokaz(const QString &text, int kind = Info) override;
 
     void FormEnable(bool on);
     void SostMeuProg(bool r1, bool r2, bool r3, bool r4, bool r5);
@@ -65,7 +65,7 @@ public:
     RectButton *tabButton(Tab t) const;
     // True when this window found another running copy at start-up.
     bool secondCopy() const { return m_secondCopy; }
-    // What pressing "Какая жаль" does (default: end the program).
+    // What pressing "Какая жаль" of a fatal message does (default: end the program).
     void setFatalExitHandler(std::function<void()> fn) { m_fatalExit = std::move(fn); }
     // Whether a floating panel that keeps the window disabled is open.
     bool modalPanelOpen() const;

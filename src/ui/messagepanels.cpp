@@ -1,5 +1,6 @@
 #include "messagepanels.h"
 
+#include "core/prompt.h"
 #include "icons.h"
 #include "style.h"
 
@@ -70,7 +71,7 @@ QString InfoPanel::text() const
 void InfoPanel::present(const QString &text, int kind)
 {
     m_text->setText(displayText(text));
-    const bool fatal = kind == 1;
+    const bool fatal = kind == Prompt::Fatal || kind == Prompt::Error;
     m_error->setVisible(fatal);
     m_text->setGeometry(fatal ? 60 : 12, 34, fatal ? 198 : 246, 86);
     if (fatal)
