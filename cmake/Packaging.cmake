@@ -14,6 +14,10 @@ if(TARGET raspedit)
   install(FILES ${_pkg}/raspedit.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${_pkg}/raspedit.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
   install(FILES ${_pkg}/raspedit.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  # The description the settings page links to, with its pictures.
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/raspedit)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/raspedit
+          FILES_MATCHING PATTERN "*.png")
 endif()
 
 set(CPACK_GENERATOR DEB)

@@ -245,7 +245,7 @@ bool SetkaSave(ProgramState &st, Database &db, const DayTable &t, Prompt &prompt
     screenToSetka(st, t);
     QString error;
     if (!writeSetka(st, db, true, &error)) {
-        prompt.Rct_SoobPokaz(u"Не удалось сохранить сетку: %1"_s.arg(error), 0);
+        prompt.Rct_SoobPokaz(u"Не удалось сохранить сетку: %1"_s.arg(error), Prompt::Error);
         return false;
     }
     prompt.Rct_SoobPokaz(u"Данные сохранены"_s, 0);
@@ -265,7 +265,7 @@ bool refuseForbiddenInSetka(const ProgramState &st, Prompt &prompt)
             for (const auto &row : *m)
                 for (const QString &text : row)
                     if (ZapretSimv(text)) {
-                        prompt.Rct_SoobPokaz(forbiddenMessage(st), 0);
+                        prompt.Rct_SoobPokaz(forbiddenMessage(st, text), Prompt::Error);
                         return true;
                     }
     }

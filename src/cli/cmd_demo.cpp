@@ -305,18 +305,16 @@ int cmdDemo(Context &ctx, const QStringList &args)
                               QStringLiteral("Дежурный класс: 9а"), QStringLiteral("Дежурный класс: 10а"),
                               QStringLiteral("Дежурный класс: 11а")};
     constexpr int kPastWeeks = 3;
-    // On a weekend the program would open on an empty day: today then gets
-    // a Saturday-school day of its own, made from Monday's grid.
+    // School days only: a day file on a weekend would be counted as a day of
+    // school by the hours reports (more lessons given than planned).
     QList<QDate> dates;
     for (int w = -kPastWeeks; w <= 0; ++w)
         for (int d = 1; d <= kSchoolDays; ++d)
             if (!(w == -2 && d == 3)) // a holiday: no school, no schedule
                 dates << monday.addDays(7 * w + d - 1);
-    if (today.dayOfWeek() > kSchoolDays)
-        dates << today;
     int past = 0;
     for (const QDate &date : dates) {
-        const int d = date.dayOfWeek() <= kSchoolDays ? date.dayOfWeek() : 1;
+        const int d = date.dayOfWeek();
         for (int r = 1; r <= t.rows(); ++r)
             for (int c = 1; c <= t.cols(); ++c) {
                 t.cell(r, c).ur = setkaUr(st, d, r, c);

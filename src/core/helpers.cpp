@@ -112,21 +112,42 @@ int ChisloInt(const QString &s)
 
 bool ZapretSimv(const QString &s)
 {
-    if (s.isEmpty())
-        return false;
-    bool ok = true;
-    const QByteArray bytes = cp1251::encode(s, &ok);
-    if (!ok)
-        return true;
-    for (char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
+    return !firstZapretSimv(s).isEmpty();
+}
+
+QString firstZapretSimv(const QString &s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c.isSurrogate()) // beyond Windows-1251 whatever it is
+            return c.isHighSurrogate() && i + 1 < s.size() ? s.mid(i, 2) : QString(c);
+        bool ok = true;
+        const QByteArray bytes = cp1251::encode(QString(c), &ok);
+        if (!ok || bytes.size() != 1)
+            return QString(c); // a day file could not hold it
+        const auto b = static_cast<unsigned char>(bytes[0]);
+        // "Ё" and "ё" (A8, B8) are Russian letters like the rest: names such as
+        // "Королёва" and "Артём" are written in every school's lists.
         const bool allowed = b == 0x0D || b == ' ' || b == '(' || b == ')' || b == '-' || b == '.' || b == '/' ||
                              (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || b == '\\' ||
-                             (b >= 'a' && b <= 'z') || b >= 0xC0;
+                             (b >= 'a' && b <= 'z') || b >= 0xC0 || b == 0xA8 || b == 0xB8;
         if (!allowed)
-            return true;
+            return QString(c);
     }
-    return false;
+    return {};
+}
+
+QString zapretSimvNamed(const QString &text)
+{
+    const QString c = firstZapretSimv(text);
+    if (c.isEmpty())
+        return {};
+    const char32_t code = c.toUcs4().value(0);
+    const bool visible = QChar::isPrint(code) && !QChar::isSpace(code);
+    if (visible)
+        return QStringLiteral("Недопустимый символ: «%1»").arg(c);
+    return QStringLiteral("Недопустимый символ: код U+%1")
+        .arg(QString::number(quint32(code), 16).toUpper().rightJustified(4, u'0'));
 }
 
 int OpredNumUroka(const QString &s, int max_ur)

@@ -19,8 +19,16 @@ QString DataSlov(QDate d);   // "5 марта 2026 года"
 QString chislo(const QString &s);
 // Optionally signed 32-bit decimal integer, or 0.
 int ChisloInt(const QString &s);
-// True when the text holds a character outside the name rule (Windows-1251 bytes).
+// True when the text holds a character outside the name rule (Windows-1251 bytes:
+// Latin and Russian letters, "Ё" and "ё" included, digits, blank / \ - . ( )).
 bool ZapretSimv(const QString &s);
+// The first character of the text outside that rule (two UTF-16 units for a
+// character beyond U+FFFF), or an empty string.
+QString firstZapretSimv(const QString &s);
+// "Недопустимый символ: «,»" (an invisible one by its code, "код U+0009") for
+// the first forbidden character of the text, or "" when there is none; it
+// follows the list of allowed characters when a text is refused.
+QString zapretSimvNamed(const QString &text);
 // Lesson row 1..max_ur whose designator equals s, or 0.
 int OpredNumUroka(const QString &s, int max_ur);
 // Pure red with the given alpha: alpha * 2^24 + 0xFF0000.

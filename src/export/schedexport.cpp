@@ -517,11 +517,11 @@ QString gridExportPath(const ProgramState &st, ExportFormat f)
     return st.adr + u"/setka/Сетка"_s + QLatin1String(suffix(f));
 }
 
-QString exportQuestion(QDate date, ExportFormat f)
+QString exportQuestion(QDate date, ExportFormat f, bool fileExists)
 {
-    return u"Сохранить расписание на "_s + day2(date) +
-           (f == ExportFormat::Docx ? u" в файл Word?"_s : u" в файл Excel?"_s) + u"\r\n"_s +
-           u"Ранее сохраненный файл будет удален."_s;
+    const QString q = u"Сохранить расписание на "_s + day2(date) +
+                      (f == ExportFormat::Docx ? u" в файл Word?"_s : u" в файл Excel?"_s);
+    return fileExists ? q + u"\r\n"_s + u"Ранее сохраненный файл будет удален."_s : q;
 }
 
 bool saveExportFile(const QString &path, const QByteArray &bytes, QString *error)

@@ -71,8 +71,9 @@ xlsx::Sheet excelGridSheet(const ProgramState &st, const DayTable &t);
 QString dayExportPath(const ProgramState &st, QDate date, ExportFormat f);
 QString gridExportPath(const ProgramState &st, ExportFormat f);
 
-// The question asked before a day is exported.
-QString exportQuestion(QDate date, ExportFormat f);
+// The question asked before a day is exported; it warns that the file saved
+// before will be deleted only when there is one (`fileExists`).
+QString exportQuestion(QDate date, ExportFormat f, bool fileExists = true);
 
 struct ExportResult
 {

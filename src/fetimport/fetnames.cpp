@@ -16,7 +16,6 @@ const QHash<QChar, QString> &substitutes()
     static const QHash<QChar, QString> map = [] {
         QHash<QChar, QString> m;
         const auto put = [&](const char16_t *from, const char *to) { m.insert(QChar(from[0]), QString::fromUtf8(to)); };
-        put(u"Ё", "Е"); put(u"ё", "е");
         put(u"І", "И"); put(u"і", "и"); put(u"Ї", "И"); put(u"ї", "и");
         put(u"Є", "Е"); put(u"є", "е"); put(u"Ґ", "Г"); put(u"ґ", "г");
         put(u"Ў", "У"); put(u"ў", "у"); put(u"Ј", "Й"); put(u"ј", "й");

@@ -36,7 +36,7 @@ bool isEnd(const QString &line) { return line.trimmed() == kEnd; }
 
 void tell(Prompt &prompt, LegacyReport *report, const QString &text)
 {
-    prompt.Rct_SoobPokaz(text, 0);
+    prompt.Rct_SoobPokaz(text, Prompt::Error); // every message here tells of a file not taken in
     if (report)
         report->messages << text;
 }

@@ -50,8 +50,10 @@ EditResult say(Prompt &prompt, EditResult::Status status, const QString &text)
     EditResult r;
     r.status = status;
     r.message = text;
+    // A refusal of what was typed is the ordinary message; a database that
+    // failed is an error.
     if (!text.isEmpty())
-        prompt.Rct_SoobPokaz(text, 0);
+        prompt.Rct_SoobPokaz(text, status == EditResult::Failed ? Prompt::Error : Prompt::Info);
     return r;
 }
 
@@ -96,9 +98,11 @@ EditResult changeList(ProgramState &st, Database &db, Prompt &prompt, Change &&c
     return done(refresh);
 }
 
-QString zapretText(const ProgramState &st)
+// The list of allowed characters, then the first character of `text` outside it.
+QString zapretText(const ProgramState &st, const QString &text)
 {
-    return st.soob_zapret_simv.isEmpty() ? zapretSimvMessage() : st.soob_zapret_simv;
+    const QString allowed = st.soob_zapret_simv.isEmpty() ? zapretSimvMessage() : st.soob_zapret_simv;
+    return allowed + u'\r' + zapretSimvNamed(text);
 }
 
 // Row of mas_Ped with this id, or -1.
@@ -223,7 +227,7 @@ MoveEnabling SGPredmetClick(ProgramState &st, int column, const QString &header)
 
 QString spravkaText()
 {
-    return QStringLiteral("Если передмет ведется в двух кабинетах, то разделите номера кабинетов знаком / или \\\r"
+    return QStringLiteral("Если предмет ведется в двух кабинетах, то разделите номера кабинетов знаком / или \\\r"
                           "Например 31/20 или 31\\20");
 }
 
@@ -251,7 +255,7 @@ EditResult addTeacher(ProgramState &st, Database &db, Prompt &prompt, const QStr
     if (name.trimmed().isEmpty())
         return refuse(prompt, msgFillName());
     if (ZapretSimv(name))
-        return refuse(prompt, zapretText(st));
+        return refuse(prompt, zapretText(st, name));
     if (!loadMasPed(st, db))
         return dbFailed(prompt, db);
     if (teacherNameExists(st, name))
@@ -293,7 +297,7 @@ EditResult renameTeacher(ProgramState &st, Database &db, Prompt &prompt, const Q
     if (newName.trimmed().isEmpty())
         return refuse(prompt, msgFillName());
     if (ZapretSimv(newName))
-        return refuse(prompt, zapretText(st));
+        return refuse(prompt, zapretText(st, newName));
     if (!inTransaction(db, [&] { return db.ZapisDan(kNagruzka, QStringLiteral("fio"), newName, teacherId); }))
         return dbFailed(prompt, db);
     if (!loadMasPed(st, db))
@@ -374,7 +378,7 @@ EditResult saveLoadCell(ProgramState &st, Database &db, Prompt &prompt, const QS
 {
     const QString text = loadCellText(memoLines);
     if (ZapretSimv(text))
-        return refuse(prompt, zapretText(st));
+        return refuse(prompt, zapretText(st, text));
     // A lesson box holds 20 characters: a longer subject would be cut when picked.
     for (const QString &subject : text.split(u'\r', Qt::SkipEmptyParts))
         if (subject.size() > kMaxSubjectLength)

@@ -158,6 +158,24 @@ bool readSettings(ProgramState &st, Database &db)
     return true;
 }
 
+int gridLessonsBeyond(const ProgramState &st, Database &db, int lessons)
+{
+    int count = 0;
+    for (int d = 1; d <= kWeekdays; ++d) {
+        bool ok = false;
+        // Row 0 of the result is an empty row in front; lesson row i is row i.
+        const TMasRecord2 ur =
+            db.SpisZapis(QStringLiteral("*Setka"), QStringLiteral("SetkaUr_%1").arg(d), st.mas_Klass, &ok);
+        if (!ok)
+            return -1;
+        for (qsizetype row = lessons + 1; row < ur.size(); ++row)
+            for (qsizetype col = 1; col < ur[row].size(); ++col)
+                if (!ur[row][col].trimmed().isEmpty())
+                    ++count;
+    }
+    return count;
+}
+
 SettingResult ComboBox1Change(ProgramState &st, Database &db, int lessons)
 {
     SettingResult r;

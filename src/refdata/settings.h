@@ -34,6 +34,11 @@ SettingResult writeSetting(ProgramState &st, Database &db, const QString &column
 // fourteen grid tables in one transaction and reloads the weekly grid.
 SettingResult ComboBox1Change(ProgramState &st, Database &db, int lessons);
 
+// How many lessons of the weekly grid as saved (all weekdays) stand in rows
+// after `lessons`: what lowering the count to `lessons` would delete. -1 when
+// the database cannot be read.
+int gridLessonsBeyond(const ProgramState &st, Database &db, int lessons);
+
 // Whether (column, row) is a setting the program uses.
 bool isKnownSetting(const QString &column, int row);
 

@@ -486,9 +486,9 @@ bool RaspLoad(ProgramState &st, Database &db, DayTable &t, DayAnalysis &an, Prom
     return true;
 }
 
-QString forbiddenMessage(const ProgramState &st)
+QString forbiddenMessage(const ProgramState &st, const QString &text)
 {
-    return u"Содержатся запрещенные символы.\r"_s + st.soob_zapret_simv;
+    return u"Содержатся запрещенные символы.\r"_s + st.soob_zapret_simv + u'\r' + zapretSimvNamed(text);
 }
 
 bool refuseForbidden(const ProgramState &st, const DayTable &t, Prompt &prompt)
@@ -498,7 +498,8 @@ bool refuseForbidden(const ProgramState &st, const DayTable &t, Prompt &prompt)
     for (int i = 1; i <= R; ++i)
         for (int j = 1; j <= C; ++j)
             if (ZapretSimv(t.cell(i, j).ur) || ZapretSimv(t.cell(i, j).kab)) {
-                prompt.Rct_SoobPokaz(forbiddenMessage(st), 0);
+                const QString &bad = ZapretSimv(t.cell(i, j).ur) ? t.cell(i, j).ur : t.cell(i, j).kab;
+                prompt.Rct_SoobPokaz(forbiddenMessage(st, bad), Prompt::Error);
                 return true;
             }
     return false;

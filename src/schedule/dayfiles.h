@@ -84,7 +84,7 @@ bool RaspLoad(ProgramState &st, Database &db, DayTable &t, DayAnalysis &an, Prom
 // Before any save (day or grid): a lesson or room text with a forbidden
 // character is reported with the list of forbidden characters; true then.
 bool refuseForbidden(const ProgramState &st, const DayTable &t, Prompt &prompt);
-QString forbiddenMessage(const ProgramState &st);
+QString forbiddenMessage(const ProgramState &st, const QString &text);
 
 // The save button on the schedule tab: refuses texts with forbidden
 // characters (ImgError is to be shown then), asks, and saves the file of

@@ -8,12 +8,14 @@
 #include "analysis/grid.h"
 #include "export/schedexport.h"
 #include "mainwindow.h"
+#include "opener.h"
 #include "widgets.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
+#include <QFile>
+#include <QPointer>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -44,7 +46,8 @@ void SchedulePage::exportDocument(bool word)
     ProgramState &s = m_w.st();
     m_hover->hide();
     const bool day = tab == MainWindow::Tab::Raspisanie;
-    if (day && !Prompt::yes(m_w.Dial(exportQuestion(scheduleDate(), f))))
+    if (day && !Prompt::yes(m_w.Dial(
+                   exportQuestion(scheduleDate(), f, QFile::exists(dayExportPath(s, scheduleDate(), f))))))
         return;
     if (!day)
         screenToSetka(s, m_w.table()); // the weekday on screen, edits included
@@ -57,13 +60,15 @@ void SchedulePage::exportDocument(bool word)
     showWaitPicture(m_w, false);
     m_w.FormEnable(true);
     if (!r.ok) {
-        m_w.Rct_SoobPokaz(r.error, 0);
+        m_w.Rct_SoobPokaz(r.error, Prompt::Error);
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(r.path)))
-        m_w.Rct_SoobPokaz(QStringLiteral("Файл сохранён: ") + QDir::toNativeSeparators(r.path) +
-                              QStringLiteral("\r\nОткрыть его не удалось: нет программы для таких файлов."),
-                          0);
+    const QString path = r.path;
+    QPointer<MainWindow> w(&m_w);
+    m_w.opener()->open(path, [w, path](const QString &why) {
+        if (w)
+            w->Rct_SoobPokaz(savedButNotOpened(path, why), Prompt::Error);
+    });
 }
 
 } // namespace raspedit::ui

@@ -230,7 +230,7 @@ void LoadPage::refreshTeachers(const QString &selectId)
     TMasRecord2 rows =
         m_w.db().select(QStringLiteral("SELECT [id], [fio] FROM [Nagruzka] ORDER BY [fio] ASC"), {}, &ok);
     if (!ok) {
-        m_w.Rct_SoobPokaz(QStringLiteral("Ошибка базы данных: ") + m_w.db().lastError(), 0);
+        m_w.Rct_SoobPokaz(QStringLiteral("Ошибка базы данных: ") + m_w.db().lastError(), Prompt::Error);
         return;
     }
     std::stable_sort(rows.begin(), rows.end(),
@@ -295,7 +295,7 @@ void LoadPage::fillLoadRow(const QString &teacherId)
     const TMasRecord2 row = m_w.db().select(
         QStringLiteral("SELECT %1 FROM [Nagruzka] WHERE [id]=?").arg(cols.join(u',')), {teacherId}, &ok);
     if (!ok) {
-        m_w.Rct_SoobPokaz(QStringLiteral("Ошибка базы данных: ") + m_w.db().lastError(), 0);
+        m_w.Rct_SoobPokaz(QStringLiteral("Ошибка базы данных: ") + m_w.db().lastError(), Prompt::Error);
         return;
     }
     const int currentColumn = m_sgPredmet->currentColumn();

@@ -4,6 +4,7 @@
 #include "icons.h"
 #include "loadpage.h"
 #include "messagepanels.h"
+#include "opener.h"
 #include "analysis/dayengine.h"
 #include "analysis/grid.h"
 #include "legacy/oldformat.h"
@@ -147,6 +148,7 @@ void MainWindow::buildUi()
         connect(b, &RectButton::hovered, m_tab2, &LoadPage::resetActionOutlines);
 
     m_delRasp = new DelRaspPanel(*this);
+    m_opener = new DesktopOpener(this);
     m_question = new QuestionPanel(this);
     m_info = new InfoPanel(this);
     connect(m_info, &InfoPanel::buttonPressed, this, &MainWindow::Button1Click);
@@ -268,7 +270,7 @@ void MainWindow::startUp()
     m_tab1->setUndoEnabled(false); // nothing to go back to before the first arrangement
     s.chek_pderm = 1;
     if (!ok && !m_secondCopy)
-        Rct_SoobPokaz(QStringLiteral("Ошибка базы данных: ") + db().lastError(), 0);
+        Rct_SoobPokaz(QStringLiteral("Ошибка базы данных: ") + db().lastError(), Error);
 }
 
 void MainWindow::sizeWindow(bool widthPart, bool heightPart, bool tab1Shown)
@@ -427,7 +429,7 @@ void MainWindow::SostMeuProg(bool r1, bool r2, bool /*r3*/, bool r4, bool r5)
         m_tab4->show();
     }
     if (!ok)
-        Rct_SoobPokaz(QStringLiteral("Ошибка базы данных: ") + db().lastError(), 0);
+        Rct_SoobPokaz(QStringLiteral("Ошибка базы данных: ") + db().lastError(), Error);
 }
 
 void MainWindow::FormEnable(bool on)

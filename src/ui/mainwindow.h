@@ -33,6 +33,7 @@ class LoadPage;
 class SettingsPage;
 class DelRaspPanel;
 class ServerPanel;
+class DesktopOpener;
 
 class MainWindow : public QWidget, public Prompt
 {
@@ -84,6 +85,8 @@ public:
     QuestionPanel *questionPanel() const { return m_question; }
     DelRaspPanel *delRaspPanel() const { return m_delRasp; }
     ServerPanel *serverPanel() const { return m_server; }
+    // Opens exported files and folders with the desktop's programs.
+    DesktopOpener *opener() const { return m_opener; }
 
     // Shows the panel for removing old day files ("Удалить старое расписание").
     void Rectangle96Click();
@@ -124,6 +127,7 @@ private:
     QuestionPanel *m_question = nullptr;
     DelRaspPanel *m_delRasp = nullptr;
     ServerPanel *m_server = nullptr;
+    DesktopOpener *m_opener = nullptr;
 };
 
 } // namespace raspedit::ui

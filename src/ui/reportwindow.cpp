@@ -26,6 +26,9 @@ namespace {
 constexpr int kBarHeight = 76;
 constexpr std::uint32_t kShortfallFill = 0xFFF4B6B6;
 constexpr std::uint32_t kShortfallText = 0xFF9C0006;
+// "Выполнить" while it cannot count: a grey caption on a pale fill.
+constexpr std::uint32_t kRunDisabledText = 0xFF8A8A8A;
+constexpr std::uint32_t kRunDisabledFill = 0xFFE0E0E0;
 
 QLabel *barLabel(const QString &text, QWidget *parent, int x, int y, int w)
 {
@@ -77,6 +80,7 @@ ReportWindow::ReportWindow(MainWindow &w, QWidget *parent)
     m_runLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     QPalette lp = m_runLabel->palette();
     lp.setColor(QPalette::WindowText, argb(st.SG_zagol_text));
+    lp.setColor(QPalette::Disabled, QPalette::WindowText, argb(kRunDisabledText));
     m_runLabel->setPalette(lp);
 
     m_plan = new QCheckBox(QStringLiteral("сравнить с сеткой"), m_rect16);
@@ -118,6 +122,10 @@ ReportWindow::ReportWindow(MainWindow &w, QWidget *parent)
     connect(m_run, &RectButton::clicked, this, &ReportWindow::Rectangle45Click);
     connect(m_from, &DatePicker::picked, this, &ReportWindow::sDateTimePicker4ClosePicker);
     connect(m_to, &DatePicker::picked, this, &ReportWindow::sDateTimePicker4ClosePicker);
+    // A date typed or stepped with the arrow keys counts at once, not only after
+    // Enter: the table never shows the numbers of another period than the boxes.
+    connect(m_from, &QDateEdit::dateChanged, this, &ReportWindow::sDateTimePicker4ClosePicker);
+    connect(m_to, &QDateEdit::dateChanged, this, &ReportWindow::sDateTimePicker4ClosePicker);
     connect(m_copy, &ImageButton::clicked, this, &ReportWindow::Image1Click);
     connect(m_plan, &QCheckBox::toggled, this, &ReportWindow::planToggled);
     layoutBar();
@@ -165,10 +173,14 @@ void ReportWindow::open(bool fulfilment)
     if (fulfilment) {
         setWindowTitle(fulfilmentCaption());
         m_rect16->show();
-        m_runLabel->setEnabled(m_to->date() >= m_from->date());
+        setRunEnabled(m_to->date() >= m_from->date());
+        m_label12->setText(QStringLiteral("Учитываются только сохраненные данные"));
     } else {
         setWindowTitle(gridCaption());
         m_rect16->hide();
+        // The week's count reads the grid in memory, the edits of the "Сетка"
+        // page not yet saved included, so the label must not claim otherwise.
+        m_label12->setText(QStringLiteral("Учитываются и несохраненные изменения сетки"));
     }
     show();
     raise();
@@ -182,7 +194,15 @@ void ReportWindow::sDateTimePicker4ClosePicker()
     if (m_counting)
         return;
     NachZapolSG();
-    m_runLabel->setEnabled(m_to->date() >= m_from->date());
+    m_counted.reset();
+    setRunEnabled(m_to->date() >= m_from->date());
+}
+
+void ReportWindow::setRunEnabled(bool on)
+{
+    m_runLabel->setEnabled(on);
+    m_run->setFill(on ? m_w.st().SG_zagol_fon : kRunDisabledFill);
+    m_run->setCursor(on ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void ReportWindow::Rectangle45Click()
@@ -199,10 +219,11 @@ void ReportWindow::RaschetVipProg(int reg)
     m_grid->setEnabled(false);
     m_rect16->setEnabled(false); // the period stays as counted until the end
     m_progress->show();
-    m_runLabel->setEnabled(false);
+    setRunEnabled(false);
     m_progress->setValue(0);
     if (reg == 0) {
         const QDate from = m_from->date(), to = m_to->date();
+        m_counted = std::make_pair(from, to); // the copy's title names this period
         m_progress->setMaximum(int(from.daysTo(to)));
         ReportProgress progress;
         progress.fileStarts = [this](QDate d) {
@@ -262,8 +283,12 @@ void ReportWindow::planToggled()
 
 void ReportWindow::Image1Click()
 {
-    const QString title =
-        m_rect16->isHidden() ? gridCaption() : fulfilmentTitle(m_from->date(), m_to->date());
+    // The title describes the numbers copied: the period that was counted, even
+    // if the boxes were changed since (a change empties the table anyway).
+    QString title = gridCaption();
+    if (!m_rect16->isHidden())
+        title = m_counted ? fulfilmentTitle(m_counted->first, m_counted->second)
+                          : fulfilmentTitle(m_from->date(), m_to->date());
     setClipboardTable(clipboardTable(reportHtml(m_report, title), reportTexts(m_report)));
 }
 

@@ -12,7 +12,11 @@
 
 #include "export/report.h"
 
+#include <QDate>
 #include <QWidget>
+
+#include <optional>
+#include <utility>
 
 class QCheckBox;
 class QLabel;
@@ -53,11 +57,14 @@ private:
     void RaschetVipProg(int reg);
     void showTable();
     void layoutBar();
+    // "Выполнить" enabled or not, and looking it.
+    void setRunEnabled(bool on);
 
     MainWindow &m_w;
     ReportTable m_report;
     bool m_counting = false;
     bool m_stop = false;
+    std::optional<std::pair<QDate, QDate>> m_counted; // the period the table holds, once counted
 
     QWidget *m_bar = nullptr;           // top bar
     QWidget *m_rect16 = nullptr;        // Rectangle16: the period controls

@@ -7,6 +7,7 @@
 #include "analysis/grid.h"
 #include "analysis/locks.h"
 #include "mainwindow.h"
+#include "opener.h"
 #include "schedule/dayfiles.h"
 #include "schedulepanels.h"
 #include "scheduleview.h"
@@ -83,7 +84,7 @@ void SchedulePage::img_SB1Click()
     m_hover->hide();
     const QString dir = m_w.st().adr + (m_grid ? QStringLiteral("/setka") : QStringLiteral("/raspisanie"));
     QDir().mkpath(dir);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(dir));
+    m_w.opener()->open(dir);
 }
 
 void SchedulePage::pickerClPicker(int n)
@@ -175,7 +176,7 @@ bool SchedulePage::enterGridTab()
     const bool ok = dejstv(m_w.st(), m_w.db(), m_w.table(), m_w.engine(), m_w.gridBar(), &error);
     m_view->rebuild();
     if (!ok)
-        m_w.Rct_SoobPokaz(error, 0);
+        m_w.Rct_SoobPokaz(error, Prompt::Error);
     return ok;
 }
 

@@ -436,9 +436,9 @@ void SchedulePage::TextKnop()
     const QString w = day2(date);
     const bool g = m_grid;
     const QString hints[10] = {
-        g ? QStringLiteral("Расчитать количество выданных часов за неделю")
-          : QStringLiteral("Расчитать количество выданных часов за указанный период"),
-        QStringLiteral("Расчитать количество часов каждого учителя за день"),
+        g ? QStringLiteral("Рассчитать количество выданных часов за неделю")
+          : QStringLiteral("Рассчитать количество выданных часов за указанный период"),
+        QStringLiteral("Рассчитать количество часов каждого учителя за день"),
         QStringLiteral("Загрузить расписание на \r\n") + w + QStringLiteral("\r\n") + QStringLiteral("из сетки"),
         QStringLiteral("Очистить"),
         g ? QStringLiteral("Сохранить сетку") : QStringLiteral("Сохранить расписание на \r\n") + d,

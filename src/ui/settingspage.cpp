@@ -1,6 +1,7 @@
 #include "settingspage.h"
 
 #include "mainwindow.h"
+#include "opener.h"
 #include "messagepanels.h"
 #include "optimizeui.h"
 #include "refdata/editing.h"
@@ -16,7 +17,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -83,7 +86,15 @@ QString selectedCell(QTableWidget *g, int column)
 
 QString SettingsPage::webPage()
 {
-    return QStringLiteral("https://github.com/topics/school-timetable");
+    // The program's own description: installed beside it by the package, or
+    // the repository's README when the program runs from its build folder.
+    const QDir bin(QCoreApplication::applicationDirPath());
+    for (const char *candidate : {"../share/doc/raspedit/README.md", "../../../README.md"}) {
+        const QString path = QDir::cleanPath(bin.filePath(QLatin1String(candidate)));
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
 }
 
 SettingsPage::SettingsPage(MainWindow &w) : QWidget(&w), m_w(w)
@@ -183,7 +194,7 @@ SettingsPage::SettingsPage(MainWindow &w) : QWidget(&w), m_w(w)
     }
 
     // Class letter
-    GroupPanel *liter = group("Rectangle92", QStringLiteral("Литера клаассов"), 462, 348, 192, 44);
+    GroupPanel *liter = group("Rectangle92", QStringLiteral("Литера классов"), 462, 348, 192, 44);
     liter->heading()->setGeometry(0, 1, 192, 18);
     liter->heading()->setFont(calibri(12, true));
     auto *g4 = new QButtonGroup(this);
@@ -231,13 +242,15 @@ SettingsPage::SettingsPage(MainWindow &w) : QWidget(&w), m_w(w)
     QPalette sp = m_rect70->palette();
     sp.setColor(QPalette::Window, Qt::white);
     m_rect70->setPalette(sp);
-    auto *web = new RectButton(QStringLiteral("Редактор расписания — страница программы"), m_rect70);
+    auto *web = new RectButton(QStringLiteral("Редактор расписания — описание программы"), m_rect70);
     web->setObjectName(QStringLiteral("Label20"));
     web->setFill(0x00000000);
     web->setTextColor(kActiveTab);
     web->setFont(calibri(13));
     web->setGeometry(8, 10, 320, 25);
-    connect(web, &RectButton::clicked, this, [] { QDesktopServices::openUrl(QUrl(webPage())); });
+    web->setToolTip(QDir::toNativeSeparators(webPage()));
+    web->setVisible(!webPage().isEmpty());
+    connect(web, &RectButton::clicked, this, [this] { m_w.opener()->open(webPage()); });
 
     // Designed states before any value is read; the handlers are connected after them.
     m_rb[1]->setChecked(true);
@@ -307,7 +320,7 @@ void SettingsPage::write(const char *column, int row, const QString &value)
 {
     const SettingResult r = writeSetting(m_w.st(), m_w.db(), QLatin1String(column), row, value);
     if (!r.ok && !r.message.isEmpty())
-        m_w.Rct_SoobPokaz(r.message, 0);
+        m_w.Rct_SoobPokaz(r.message, Prompt::Error);
 }
 
 void SettingsPage::wireControls()
@@ -350,11 +363,30 @@ void SettingsPage::wireControls()
         if (st.zapret != 0 || index < 0)
             return;
         const int lessons = m_combo1->currentText().toInt();
+        // Fewer rows delete the grid's lessons in the rows that go: ask first,
+        // and "Нет" puts the list back on the count in force.
+        if (lessons < st.max_ur) {
+            const int lost = gridLessonsBeyond(st, m_w.db(), lessons);
+            if (lost < 0) {
+                m_w.Rct_SoobPokaz(QStringLiteral("Ошибка базы данных: ") + m_w.db().lastError(), Prompt::Error);
+                showLessonCount(st.max_ur);
+                return;
+            }
+            if (lost > 0 &&
+                !Prompt::yes(m_w.Dial(QStringLiteral("Из сетки будут удалены уроки, стоящие после %1-го урока "
+                                                     "(всего %2).\rПродолжить?")
+                                          .arg(lessons)
+                                          .arg(lost)))) {
+                showLessonCount(st.max_ur);
+                return;
+            }
+        }
         m_w.FormEnable(false);
         const SettingResult r = ComboBox1Change(st, m_w.db(), lessons);
         m_w.FormEnable(true);
         if (!r.ok) {
-            m_w.Rct_SoobPokaz(r.message, 0);
+            m_w.Rct_SoobPokaz(r.message, Prompt::Error);
+            showLessonCount(st.max_ur);
             return;
         }
         st.max_ur_staroe = st.max_ur;
@@ -415,6 +447,13 @@ void SettingsPage::applySecondShift(bool on)
 {
     m_groupBox3->setEnabled(on);
     m_w.schedulePage()->setSecondShift(on);
+}
+
+void SettingsPage::showLessonCount(int lessons)
+{
+    const QSignalBlocker quiet(m_combo1);
+    const bool listed = lessons >= kMinUr && lessons <= kMaxUrLimit;
+    m_combo1->setCurrentIndex(listed ? lessons - kMinUr : -1);
 }
 
 void SettingsPage::showSettings()

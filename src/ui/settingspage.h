@@ -39,6 +39,7 @@ public:
     void Label53Click();
     void Label54Click();
 
+    // The file the label at the page's bottom opens (the program's README), or "".
     static QString webPage();
 
 protected:
@@ -52,6 +53,8 @@ private:
     QLineEdit *edit(const char *name, QWidget *parent, int x, int y, int w);
     QTableWidget *refGrid(const char *name, QWidget *parent, int textWidth);
     void write(const char *column, int row, const QString &value);
+    // The lesson-count list on `lessons` without running its change handler.
+    void showLessonCount(int lessons);
     void wireControls();
     void applyNetworkEnabled(bool on);
     void applySecondShift(bool on);

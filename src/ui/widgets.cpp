@@ -299,6 +299,10 @@ DatePicker::DatePicker(QWidget *parent) : QDateEdit(QDate::currentDate(), parent
     setLocale(ru);
     setCalendarPopup(true);
     setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    // A spin box takes the focus from the wheel by default, and then the wheel
+    // changes its date: a notch over the box while scrolling the page would move
+    // the day being prepared. The box takes the wheel only once clicked into.
+    setFocusPolicy(Qt::StrongFocus);
     calendarWidget()->setLocale(ru);
     calendarWidget()->setFirstDayOfWeek(Qt::Monday);
     calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);

@@ -123,26 +123,30 @@ void TstHelpers::chisloInt()
 void TstHelpers::zapretSimv_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("forbidden");
-    QTest::newRow("russian, latin, digits, blanks") << u"Иванов Ivan 12"_qs << false;
-    QTest::newRow("allowed signs") << u"a (b) - c. d/e\\f"_qs << false;
-    QTest::newRow("carriage return") << u"Алгебра\rГеометрия\r"_qs << false;
-    QTest::newRow("empty") << QString() << false;
-    QTest::newRow("quotation mark") << u"\"Ёлка\""_qs << true;
-    QTest::newRow("apostrophe") << u"O'Neil"_qs << true;
-    QTest::newRow("comma") << u"A,B"_qs << true;
-    QTest::newRow("capital yo") << u"Ёж"_qs << true;
-    QTest::newRow("small yo") << u"ёж"_qs << true;
-    QTest::newRow("line feed") << u"a\nb"_qs << true;
-    QTest::newRow("not in code page") << u"日本"_qs << true;
-    QTest::newRow("ukrainian i") << u"Українська"_qs << true;
+    QTest::addColumn<QString>("named"); // what the refusal says, "" when allowed
+    QTest::newRow("russian, latin, digits, blanks") << u"Иванов Ivan 12"_qs << QString();
+    QTest::newRow("allowed signs") << u"a (b) - c. d/e\\f"_qs << QString();
+    QTest::newRow("carriage return") << u"Алгебра\rГеометрия\r"_qs << QString();
+    QTest::newRow("empty") << QString() << QString();
+    // "Ё" and "ё" are Russian letters (A8 and B8 in Windows-1251).
+    QTest::newRow("yo in names") << u"Королёва Алёна Петровна Пётр Артём Ёж"_qs << QString();
+    QTest::newRow("quotation mark") << u"\"Ёлка\""_qs << u"Недопустимый символ: «\"»"_qs;
+    QTest::newRow("apostrophe") << u"O'Neil"_qs << u"Недопустимый символ: «'»"_qs;
+    QTest::newRow("comma") << u"A,B"_qs << u"Недопустимый символ: «,»"_qs;
+    QTest::newRow("line feed") << u"a\nb"_qs << u"Недопустимый символ: код U+000A"_qs;
+    QTest::newRow("tab") << u"a\tb"_qs << u"Недопустимый символ: код U+0009"_qs;
+    QTest::newRow("not in code page") << u"日本"_qs << u"Недопустимый символ: «日»"_qs;
+    QTest::newRow("ukrainian i") << u"Українська"_qs << u"Недопустимый символ: «ї»"_qs;
+    QTest::newRow("beyond U+FFFF") << u"ab\U0001F600"_qs << u"Недопустимый символ: «\U0001F600»"_qs;
+    QTest::newRow("no-break space") << u"a\u00A0b"_qs << u"Недопустимый символ: код U+00A0"_qs;
 }
 
 void TstHelpers::zapretSimv()
 {
     QFETCH(QString, text);
-    QFETCH(bool, forbidden);
-    QCOMPARE(ZapretSimv(text), forbidden);
+    QFETCH(QString, named);
+    QCOMPARE(ZapretSimv(text), !named.isEmpty());
+    QCOMPARE(zapretSimvNamed(text), named);
 }
 
 void TstHelpers::opredNumUroka()

@@ -154,7 +154,7 @@ void TstFetImport::names_data()
     QTest::newRow("apostrophe goes") << u"O'Neil"_s << 60 << u"ONeil"_s;
     QTest::newRow("accents dropped") << u"Müller Émile"_s << 60 << u"Muller Emile"_s;
     QTest::newRow("sharp s") << u"Straße"_s << 60 << u"Strasse"_s;
-    QTest::newRow("Ё is Е") << u"Ёлки ёж"_s << 60 << u"Елки еж"_s;
+    QTest::newRow("Ё kept") << u"Ёлки ёж"_s << 60 << u"Ёлки ёж"_s;
     QTest::newRow("comma and ampersand") << u"Art, Music & Dance"_s << 60 << u"Art Music Dance"_s;
     QTest::newRow("brackets") << u"Lab [2]"_s << 60 << u"Lab (2)"_s;
     QTest::newRow("Ukrainian і") << u"Історія"_s << 60 << u"История"_s;
@@ -240,7 +240,7 @@ void TstFetImport::schoolWithTimetable()
     QCOMPARE(load(u"Clara"_s, u"5а"_s), u"English\r"_s);
     QCOMPARE(load(u"Clara"_s, u"5б"_s), u"English\rA very long subject\r"_s);
     QCOMPARE(load(u"Clara"_s, u"6а"_s), u"Art Music\r"_s);
-    QCOMPARE(load(u"Anna"_s, u"1а"_s), u"Елочная история\r"_s);
+    QCOMPARE(load(u"Anna"_s, u"1а"_s), u"Ёлочная история\r"_s);
     QCOMPARE(load(u"Anna"_s, u"5б"_s), QString()); // only an inactive activity there
     QCOMPARE(load(u"Anna"_s, u"6а"_s), u"Math\r"_s); // placed nowhere, still load
     QCOMPARE(load(u"ONeil 2"_s, u"5а"_s), u"Sport\r"_s);
@@ -261,7 +261,7 @@ void TstFetImport::schoolWithTimetable()
     QCOMPARE(ur(4, 3, u"6а"_s), u"Art Music"_s);
     QCOMPARE(ur(4, 4, u"6а"_s), u"Art Music"_s);
     QCOMPARE(kab(4, 4, u"6а"_s), u"Big Hall R"_s);
-    QCOMPARE(ur(5, 7, u"1а"_s), u"Елочная история"_s);
+    QCOMPARE(ur(5, 7, u"1а"_s), u"Ёлочная история"_s);
     QCOMPARE(ur(5, 1, u"5б"_s), u"A very long subject"_s);
     QCOMPARE(ur(1, 5, u"5б"_s), QString()); // the inactive activity
     QCOMPARE(ur(1, 6, u"6а"_s), QString()); // a wish of 95 % is no place

@@ -56,7 +56,8 @@ void TstPackage::debInstallsAndRuns()
     const Run unpack = run(u"dpkg"_qs, {u"-x"_qs, deb, root});
     QVERIFY2(unpack.code == 0, qPrintable(unpack.out));
     for (const char *f : {"usr/bin/raspedit", "usr/bin/raspedit-cli", "usr/share/applications/raspedit.desktop",
-                          "usr/share/icons/hicolor/scalable/apps/raspedit.svg", "usr/share/metainfo/raspedit.metainfo.xml"})
+                          "usr/share/icons/hicolor/scalable/apps/raspedit.svg", "usr/share/metainfo/raspedit.metainfo.xml",
+                          "usr/share/doc/raspedit/README.md", "usr/share/doc/raspedit/docs/raspisanie.png"})
         QVERIFY2(QFile::exists(root + u'/' + QLatin1String(f)), f);
     QFile desktop(root + u"/usr/share/applications/raspedit.desktop"_qs);
     QVERIFY(desktop.open(QIODevice::ReadOnly));

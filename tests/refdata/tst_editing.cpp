@@ -123,7 +123,7 @@ void TstEditing::helpers()
     QVERIFY(letters.contains(u"ё"_qs));
     for (const char *no : {"ъ", "ы", "ь"})
         QVERIFY(!letters.contains(QString::fromUtf8(no)));
-    QCOMPARE(spravkaText(), u"Если передмет ведется в двух кабинетах, то разделите номера кабинетов знаком / или \\"
+    QCOMPARE(spravkaText(), u"Если предмет ведется в двух кабинетах, то разделите номера кабинетов знаком / или \\"
                             "\rНапример 31/20 или 31\\20"_qs);
 }
 
@@ -176,7 +176,7 @@ void TstEditing::addTeacherChecks_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("three blanks") << u"   "_qs << u"Заполните ФИО учителя"_qs;
     QTest::newRow("empty") << QString() << u"Заполните ФИО учителя"_qs;
-    QTest::newRow("apostrophe") << u"О'Нил"_qs << zapretSimvMessage();
+    QTest::newRow("apostrophe") << u"О'Нил"_qs << zapretSimvMessage() + u"\rНедопустимый символ: «'»"_qs;
     QTest::newRow("existing") << u"Иванов И.И."_qs << u"Такой учитель уже существует"_qs;
 }
 
@@ -217,7 +217,10 @@ void TstEditing::renameTeacher()
     r = raspedit::renameTeacher(st(), db(), m_p, a, u"Сидоров"_qs);
     QCOMPARE(m_p.messages.last(), u"Такой учитель уже существует"_qs);
     r = raspedit::renameTeacher(st(), db(), m_p, a, u"Петров;"_qs);
-    QCOMPARE(m_p.messages.last(), zapretSimvMessage());
+    QCOMPARE(m_p.messages.last(), zapretSimvMessage() + u"\rНедопустимый символ: «;»"_qs);
+    // Names with "ё" are names like any other.
+    r = raspedit::renameTeacher(st(), db(), m_p, a, u"Королёва Алёна Петровна"_qs);
+    QVERIFY(r.done());
     r = raspedit::renameTeacher(st(), db(), m_p, a, u"Петрова А.Б."_qs);
     QVERIFY(r.done());
     QVERIFY(r.closePanel);
@@ -351,7 +354,7 @@ void TstEditing::saveLoadCell()
 
     r = raspedit::saveLoadCell(st(), db(), m_p, t, id, {u"Физ-ра"_qs, u"Труд;"_qs});
     QCOMPARE(r.status, EditResult::Refused);
-    QCOMPARE(m_p.messages.last(), zapretSimvMessage());
+    QCOMPARE(m_p.messages.last(), zapretSimvMessage() + u"\rНедопустимый символ: «;»"_qs);
     QVERIFY(!r.closePanel);
     QCOMPARE(db().SchitDan(id + u"_kl"_qs, u"Nagruzka"_qs, t, 0), u"Математика\rФизика\r"_qs);
 

@@ -328,7 +328,9 @@ void TstDayFiles::saveAndClearButtons()
     ScriptedPrompt p;
     QCOMPARE(img_SB11Click(f.st(), f.table, p, wednesday), SaveResult::Forbidden);
     QVERIFY(p.questions.isEmpty());
-    QCOMPARE(p.messages, QStringList{u"Содержатся запрещенные символы.\r"_s + f.st().soob_zapret_simv});
+    QCOMPARE(p.messages, QStringList{u"Содержатся запрещенные символы.\r"_s + f.st().soob_zapret_simv +
+                                     u"\rНедопустимый символ: «#»"_s});
+    QCOMPARE(p.kinds, QList<int>{Prompt::Error});
     QVERIFY(!QFile::exists(f.path(dayFileName(wednesday))));
 
     f.table.cell(1, 1).ur = u"Алгебра"_s;

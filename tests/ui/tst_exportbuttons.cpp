@@ -7,6 +7,7 @@
 #include "schedule/daytable.h"
 #include "ui/mainwindow.h"
 #include "ui/messagepanels.h"
+#include "ui/opener.h"
 #include "ui/schedulepage.h"
 #include "../export/readback.h"
 #include "uitestutil.h"
@@ -27,13 +28,9 @@ using namespace raspedit::testing;
 using namespace Qt::StringLiterals;
 
 // Takes the place of the desktop's "open": records what would be opened.
-class OpenedFiles : public QObject
+struct OpenedFiles
 {
-    Q_OBJECT
-public:
     QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
 };
 
 class TstExportButtons : public QObject
@@ -47,6 +44,8 @@ private slots:
     void dayToWordAndExcel();
     void gridToWordAndExcel();
     void failureIsReported();
+    void openerFailureIsReported_data();
+    void openerFailureIsReported();
 
 private:
     void goTab(MainWindow::Tab tab)
@@ -75,7 +74,6 @@ void TstExportButtons::initTestCase()
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
     const QString error = makeDemoSchool(m_school.path(), true);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QDesktopServices::setUrlHandler(u"file"_s, &m_opened, "open");
     m_date = QDate::currentDate();
 }
 
@@ -83,6 +81,10 @@ void TstExportButtons::init()
 {
     m_opened.urls.clear();
     m_w = std::make_unique<MainWindow>(m_school.path());
+    m_w->opener()->setHandler([this](const QString &path) {
+        m_opened.urls.append(QUrl::fromLocalFile(path));
+        return true;
+    });
     m_w->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
     QCOMPARE(m_w->activeTab(), MainWindow::Tab::Raspisanie);
@@ -103,7 +105,7 @@ void TstExportButtons::dayToWordAndExcel()
     QString asked;
     answerNext(*m_w, u"Нет"_s, &asked);
     click(button("img_SB12"));
-    QCOMPARE(asked, exportQuestion(m_date, ExportFormat::Docx).replace(u"\r\n"_s, u"\n"_s));
+    QCOMPARE(asked, exportQuestion(m_date, ExportFormat::Docx, QFile::exists(dayPath(".docx"))).replace(u"\r\n"_s, u"\n"_s));
     QVERIFY(!QFile::exists(dayPath(".docx")));
     QVERIFY(m_opened.urls.isEmpty());
 
@@ -125,7 +127,7 @@ void TstExportButtons::dayToWordAndExcel()
 
     answerNext(*m_w, u"Да"_s, &asked);
     click(button("img_SB2"));
-    QCOMPARE(asked, exportQuestion(m_date, ExportFormat::Xlsx).replace(u"\r\n"_s, u"\n"_s));
+    QCOMPARE(asked, exportQuestion(m_date, ExportFormat::Xlsx, false).replace(u"\r\n"_s, u"\n"_s));
     QVERIFY(QFile::exists(dayPath(".xlsx")));
     QCOMPARE(m_opened.urls.size(), 2);
     const QJsonObject sh = readBack(dayPath(".xlsx"));
@@ -179,6 +181,55 @@ void TstExportButtons::failureIsReported()
     QVERIFY(m_w->tabButton(MainWindow::Tab::Nagruzka)->isEnabled());
     QVERIFY(QFileInfo(dayPath(".xlsx")).isDir());
     QVERIFY(QDir(dayPath(".xlsx")).removeRecursively());
+}
+
+// The desktop's opener that fails (xdg-open exits non-zero, or is missing):
+// the file was saved, and the error message says where and that nothing
+// opened it. The question warns of a file to delete only when there is one.
+void TstExportButtons::openerFailureIsReported_data()
+{
+    QTest::addColumn<QString>("script"); // the opener's body; empty: no opener at all
+    QTest::addColumn<QString>("says");
+    QTest::newRow("opener exits 3") << u"#!/bin/sh\nexit 3\n"_s << u"ни одна программа не открыла его"_s;
+    QTest::newRow("no opener") << QString() << u"не найдена программа"_s;
+}
+
+void TstExportButtons::openerFailureIsReported()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, says);
+    QTemporaryDir bin;
+    const QString program = bin.path() + u"/xdg-open"_s;
+    if (!script.isEmpty()) {
+        QFile f(program);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(script.toUtf8());
+        f.close();
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    m_w->opener()->setHandler({});
+    m_w->opener()->setProgram(program);
+    QFile::remove(dayPath(".docx"));
+
+    QString asked;
+    answerNext(*m_w, u"Да"_s, &asked);
+    click(button("img_SB12"));
+    QCOMPARE(asked, exportQuestion(m_date, ExportFormat::Docx, false).replace(u"\r\n"_s, u"\n"_s));
+    QVERIFY(!asked.contains(u"Ранее сохраненный файл"_s));
+    QVERIFY(QFile::exists(dayPath(".docx")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_w->infoPanel()->isVisible(), 10000);
+    const QString text = infoText(*m_w);
+    QVERIFY2(text.startsWith(u"Файл сохранён: "_s + QDir::toNativeSeparators(dayPath(".docx"))), qPrintable(text));
+    QVERIFY2(text.contains(says), qPrintable(text));
+    QCOMPARE(m_w->infoPanel()->button()->text(), u"Какая жаль"_s);
+    closeInfo(*m_w);
+    QVERIFY(m_w->isVisible()); // an error message only closes
+    QVERIFY(m_w->tabButton(MainWindow::Tab::Nagruzka)->isEnabled());
+
+    // With the file there, the question warns that it will be deleted.
+    answerNext(*m_w, u"Нет"_s, &asked);
+    click(button("img_SB12"));
+    QVERIFY(asked.contains(u"Ранее сохраненный файл будет удален."_s));
 }
 
 QTEST_MAIN(TstExportButtons)

@@ -164,8 +164,30 @@ void TstReportWindow::fulfilmentWithPlanAndCopy()
     QCOMPARE(lines[0].split(u'\t'), expected.header());
     QCOMPARE(lines[1].split(u'\t'), gridRow(grid, 0));
 
-    // A new date empties the table; closing enables the main window again.
+    // "Выполнить" looks disabled while it is: a grey caption on a pale fill.
+    auto *runRect = child<RectButton>(*r, "Rectangle45");
+    QVERIFY(!run->isEnabled());
+    const QColor disabledText = run->palette().color(QPalette::Disabled, QPalette::WindowText);
+    QVERIFY(disabledText != run->palette().color(QPalette::Active, QPalette::WindowText));
+    QCOMPARE(QColor::fromRgba(runRect->fill()).lightness() > 200, true);
+
+    // A date stepped with the arrow keys, without Enter, empties the table at
+    // once: no stale numbers under a new period.
+    p5->setFocus();
+    QTest::keyClick(p5, Qt::Key_Up);
+    QVERIFY(p5->date() != to);
+    QCOMPARE(grid->rowCount(), 0);
+    QVERIFY(run->isEnabled());
+    QCOMPARE(runRect->fill(), m_w->st().SG_zagol_fon);
+    // Counted again, the copy's title names the period counted.
     pick(p5, to);
+    click(child<QWidget>(*r, "Rectangle45"));
+    QVERIFY(grid->rowCount() > 0);
+    click(child<QWidget>(*r, "Image1"));
+    QVERIFY(QApplication::clipboard()->mimeData()->html().contains(shortDate(from) + u" по "_s + shortDate(to)));
+
+    // A new date empties the table; closing enables the main window again.
+    pick(p5, to.addDays(-1));
     QCOMPARE(grid->rowCount(), 0);
     QVERIFY(run->isEnabled());
     r->close();
@@ -185,6 +207,8 @@ void TstReportWindow::gridReport()
     QVERIFY(r && r->isVisible());
     QCOMPARE(r->windowTitle(), u"Соответствие часов учебному плану"_s);
     QVERIFY(!child<QWidget>(*r, "Rectangle16")->isVisible());
+    // The week's count includes the grid's unsaved edits, and says so.
+    QCOMPARE(child<QLabel>(*r, "Label12")->text(), u"Учитываются и несохраненные изменения сетки"_s);
     auto *grid = child<QTableWidget>(*r, "StringGrid1");
     ReportTable expected = ReportTable::NachZapolSG(m_w->st());
     countGrid(m_w->st(), expected);

@@ -7,6 +7,7 @@
 #include "refdata/database.h"
 #include "refdata/editing.h"
 #include "refdata/session.h"
+#include "refdata/settings.h"
 #include "schedule/dayfiles.h"
 #include "ui/loadpage.h"
 #include "ui/mainwindow.h"
@@ -231,8 +232,24 @@ void TstScheduleRobust::lessonCountBackAndForth()
     openDemo();
     auto *lessons = child<QComboBox>(*m_w, "ComboBox1");
     QVERIFY(lessons);
+    // Lowering the count asks first, naming the grid's lessons that would go;
+    // "Нет" keeps the count and every lesson of the grid.
+    QCOMPARE(m_w->st().max_ur, 7);
+    const int lost = gridLessonsBeyond(m_w->st(), m_w->db(), 6);
+    QVERIFY(lost > 0);
+    goTab(MainWindow::Tab::Nastroiki);
+    QString asked;
+    answerNext(*m_w, QStringLiteral("Нет"), &asked);
+    lessons->setCurrentIndex(6 - kMinUr);
+    QCOMPARE(asked, QStringLiteral("Из сетки будут удалены уроки, стоящие после 6-го урока (всего %1).\nПродолжить?")
+                        .arg(lost));
+    QCOMPARE(m_w->st().max_ur, 7);
+    QCOMPARE(lessons->currentText(), QStringLiteral("7"));
+    QCOMPARE(gridLessonsBeyond(m_w->st(), m_w->db(), 6), lost);
     for (int n : {6, 16, 6}) {
         goTab(MainWindow::Tab::Nastroiki);
+        if (n < m_w->st().max_ur && gridLessonsBeyond(m_w->st(), m_w->db(), n) > 0)
+            answerNext(*m_w, QStringLiteral("Да"));
         lessons->setCurrentIndex(n - kMinUr);
         if (m_w->infoPanel()->isVisible())
             closeInfo(*m_w);

@@ -18,6 +18,7 @@
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -380,13 +381,27 @@ void TstScheduleView::datePickersIgnoreStrayWheelAndSpeakRussian()
     auto *p2 = m_w->findChild<QDateEdit *>(QStringLiteral("sDateTimePicker2"));
     QVERIFY(p3 && p2);
     const QDate prepared = p3->date();
+    const QDate edited = p2->date();
     clickLesson(1, 1);
-    QVERIFY(!p3->hasFocus());
-    const QPointF at(p3->width() / 2.0, p3->height() / 2.0);
-    QWheelEvent wheel(at, p3->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(p3, &wheel);
+    // A wheel event as the window system delivers it (spontaneous): the
+    // application first offers the box the focus, then the box gets the wheel.
+    const auto wheelOver = [](QDateEdit *box) {
+        const QPointF at(box->width() / 2.0, box->height() / 2.0);
+        QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(box, &wheel); // sendEvent would clear the spontaneous mark
+    };
+    for (QDateEdit *box : {p3, p2}) {
+        QVERIFY(!box->hasFocus());
+        wheelOver(box);
+        QVERIFY(!box->hasFocus());
+    }
     QCOMPARE(p3->date(), prepared);
+    QCOMPARE(p2->date(), edited);
+    // Clicked into, the box takes the wheel as usual.
+    QTest::mouseClick(p3, Qt::LeftButton, {}, QPoint(8, p3->height() / 2));
+    QVERIFY(p3->hasFocus());
 
     bool asked = false;
     QTimer::singleShot(200, this, [&] {

@@ -444,6 +444,24 @@ void TstWindow::secondCopyInProcess()
     QTemporaryDir dir;
     MainWindow first(dir.path());
     QVERIFY(!first.secondCopy());
+    // An error wears the fatal message's look but only closes.
+    {
+        bool endedByError = false;
+        first.setFatalExitHandler([&endedByError] { endedByError = true; });
+        first.show();
+        first.Rct_SoobPokaz(QStringLiteral("Не удалось сохранить файл"), Prompt::Error);
+        QCOMPARE(first.infoPanel()->button()->text(), QStringLiteral("Какая жаль"));
+        QVERIFY(child<QWidget>(first, "ImgError")->isVisible());
+        first.infoPanel()->button()->click();
+        QVERIFY(!endedByError);
+        QVERIFY(!first.infoPanel()->isVisible());
+        QVERIFY(first.tabButton(MainWindow::Tab::Nastroiki)->isEnabled());
+        first.Rct_SoobPokaz(QStringLiteral("Готово"), Prompt::Info);
+        QVERIFY(first.infoPanel()->button()->text() != QStringLiteral("Какая жаль"));
+        QVERIFY(!child<QWidget>(first, "ImgError")->isVisible());
+        first.infoPanel()->button()->click();
+        first.hide();
+    }
     bool ended = false;
     {
         MainWindow second(dir.path());
@@ -565,10 +583,11 @@ void TstWindow::demoSchool()
     QVERIFY(cli.waitForFinished(120000));
     QCOMPARE(cli.exitCode(), 0);
     // the school days of this week and the three before it less one holiday,
-    // and today's own day on a weekend
+    // and no day file on a weekend (the reports would count it as a school day)
     const QStringList days = QDir(dir.filePath(QStringLiteral("r_data"))).entryList({QStringLiteral("*.ini")});
-    QCOMPARE(days.size(), QDate::currentDate().dayOfWeek() > 5 ? 20 : 19);
-    QVERIFY(days.contains(dayFileName(QDate::currentDate()).section(u'/', -1)));
+    QCOMPARE(days.size(), 19);
+    for (const QString &f : days)
+        QVERIFY2(QDate::fromString(f.section(u'.', 0, 2), QStringLiteral("dd.MM.yyyy")).dayOfWeek() <= 5, qPrintable(f));
     {
         MainWindow w(dir.path());
         QVERIFY(!w.infoPanel()->isVisible());
