@@ -26,9 +26,8 @@ namespace {
 constexpr int kBarHeight = 76;
 constexpr std::uint32_t kShortfallFill = 0xFFF4B6B6;
 constexpr std::uint32_t kShortfallText = 0xFF9C0006;
-// "Выполнить" while it cannot count: a grey caption on a pale fill.
-constexpr std::uint32_t kRunDisabledText = 0xFF8A8A8A;
-constexpr std::uint32_t kRunDisabledFill = 0xFFE0E0E0;
+// "Выполнить" while it cannot count: a pale grey caption on a faded fill.
+constexpr std::uint32_t kRunDisabledText = 0xFFA0A0A0;
 
 QLabel *barLabel(const QString &text, QWidget *parent, int x, int y, int w)
 {
@@ -201,7 +200,11 @@ void ReportWindow::sDateTimePicker4ClosePicker()
 void ReportWindow::setRunEnabled(bool on)
 {
     m_runLabel->setEnabled(on);
-    m_run->setFill(on ? m_w.st().SG_zagol_fon : kRunDisabledFill);
+    // Disabled: the header colour faded most of the way to white, whatever it is.
+    const QColor f = argb(m_w.st().SG_zagol_fon);
+    const auto fade = [](int c) { return c + (255 - c) * 7 / 10; };
+    const QColor faded(fade(f.red()), fade(f.green()), fade(f.blue()));
+    m_run->setFill(on ? m_w.st().SG_zagol_fon : faded.rgba());
     m_run->setCursor(on ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 

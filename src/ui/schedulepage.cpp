@@ -158,6 +158,7 @@ void SchedulePage::buildArrangementGroup(GroupPanel *g)
         m_cbox[i]->setObjectName(QLatin1String(names[i]));
         m_cbox[i]->setFont(calibri(12));
         m_cbox[i]->setGeometry(i < 2 ? 148 : 198, i % 2 == 0 ? 50 : 78, 44, 22);
+        wheelOnlyWhenFocused(m_cbox[i]);
     }
     const struct
     {

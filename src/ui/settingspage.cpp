@@ -226,6 +226,10 @@ SettingsPage::SettingsPage(MainWindow &w) : QWidget(&w), m_w(w)
     for (int i = 1; i <= kMaxProhod; ++i)
         m_combo2->addItem(QString::number(i));
     m_spinOptimize = optimizeSpinBox(other, 88, 148);
+    // The page scrolls in a small window: a wheel notch on the way must not
+    // change the lesson count (which deletes grid rows) or the other counts.
+    for (QWidget *box : std::initializer_list<QWidget *>{m_combo1, m_combo2, m_spinOptimize})
+        wheelOnlyWhenFocused(box);
     auto *red = new RectButton(QStringLiteral("Удалить старое расписание"), other);
     red->setObjectName(QStringLiteral("Rectangle96"));
     red->setGeometry(239, 140, 190, 30);

@@ -338,6 +338,32 @@ void DatePicker::wheelEvent(QWheelEvent *e)
         e->ignore(); // scrolling the page over the box leaves its date alone
 }
 
+namespace {
+
+class WheelGuard : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() != QEvent::Wheel)
+            return false;
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!w || w->hasFocus())
+            return false;
+        e->ignore(); // not for the box: it goes on to the widgets behind it
+        return true;
+    }
+};
+
+} // namespace
+
+void wheelOnlyWhenFocused(QWidget *box)
+{
+    box->setFocusPolicy(Qt::StrongFocus);
+    box->installEventFilter(new WheelGuard(box));
+}
+
 // The wait picture Img_zdite: an hourglass on a white disc.
 namespace {
 

@@ -186,6 +186,11 @@ private:
     bool m_quiet = false;
 };
 
+// A list or number box (QComboBox, QSpinBox) that changes its value by the
+// wheel only once it has been clicked into: a wheel notch over it while the
+// page scrolls goes on to the page. Sets the focus policy to Qt::StrongFocus.
+void wheelOnlyWhenFocused(QWidget *box);
+
 // Shows or hides the wait picture Img_zdite (an hourglass) in the middle of
 // window w, painted at once, for work that keeps the window disabled.
 void showWaitPicture(QWidget &w, bool on);

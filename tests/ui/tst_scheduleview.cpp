@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QComboBox>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 #include <QDir>
@@ -385,7 +386,7 @@ void TstScheduleView::datePickersIgnoreStrayWheelAndSpeakRussian()
     clickLesson(1, 1);
     // A wheel event as the window system delivers it (spontaneous): the
     // application first offers the box the focus, then the box gets the wheel.
-    const auto wheelOver = [](QDateEdit *box) {
+    const auto wheelOver = [](QWidget *box) {
         const QPointF at(box->width() / 2.0, box->height() / 2.0);
         QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
@@ -399,6 +400,15 @@ void TstScheduleView::datePickersIgnoreStrayWheelAndSpeakRussian()
     }
     QCOMPARE(p3->date(), prepared);
     QCOMPARE(p2->date(), edited);
+    // So do the lists of the arrangement panel.
+    if (uitest::child<QWidget>(*m_w, "sPanel8")->isHidden())
+        m_w->schedulePage()->LabPanInstrClick();
+    auto *cbox12 = uitest::child<QComboBox>(*m_w, "CBox12");
+    QVERIFY(cbox12->isVisible());
+    const int lessons = cbox12->currentIndex();
+    wheelOver(cbox12);
+    QCOMPARE(cbox12->currentIndex(), lessons);
+    QVERIFY(!cbox12->hasFocus());
     // Clicked into, the box takes the wheel as usual.
     QTest::mouseClick(p3, Qt::LeftButton, {}, QPoint(8, p3->height() / 2));
     QVERIFY(p3->hasFocus());
