@@ -145,7 +145,7 @@ private slots:
         // Stopped with no coincidence left: said so, with the gaps that remain.
         const int gaps = Okna(m_w->st(), m_w->table(), 2, -1);
         QCOMPARE(infoText(*m_w),
-                 QStringLiteral("Автоподбор остановлен досрочно.\rСовпадений нет, окон осталось: %1").arg(gaps));
+                 QStringLiteral("Автоподбор остановлен досрочно.\nСовпадений нет, окон осталось: %1").arg(gaps));
         QCOMPARE(seen, 10); // stopped while improving, long before its minute
         QVERIFY(gaps <= m_w->st().var_rasp[1].sum);
         QVERIFY(noCoincidence(m_w->table()));
