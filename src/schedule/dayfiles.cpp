@@ -150,12 +150,13 @@ QString truncationText(qint64 n, qint64 Rf)
     const qint64 expected = 2 * Rf + 4;
     if (n >= expected)
         return {};
+    const QString head = u"он обрывается (строк %1 из %2).\r"_s.arg(n).arg(expected);
+    if (n < 4) // not even the class names and a lesson row
+        return head + u"Ничего не загружено."_s;
     const qint64 lessons = std::clamp<qint64>(n - 3, 0, Rf);
     const qint64 rooms = std::clamp<qint64>(n - 3 - Rf, 0, Rf);
-    return u"он обрывается (строк %1 из %2).\rЗагружено то, что удалось прочитать: названия классов — %3, "
-           u"уроки — %4, кабинеты — %5, заметка — нет."_s.arg(n)
-        .arg(expected)
-        .arg(n >= 3 ? u"есть"_s : u"нет"_s, rowsRead(lessons, Rf), rowsRead(rooms, Rf));
+    return head + u"Загружено: уроки — %1, кабинеты — %2, заметка — нет."_s.arg(rowsRead(lessons, Rf),
+                                                                               rowsRead(rooms, Rf));
 }
 
 // The first line holds "|"-terminated fields, the file is text, and a line
@@ -291,7 +292,7 @@ QString dayFileDamage(const QString &path)
         QString damage;
         if (!parseDayFile(bytes, 0, 0, 0, m, &error, &damage))
             return error;
-        return damage.isEmpty() ? QString() : u"Файл расписания %1 повреждён: "_s.arg(native) + damage;
+        return damage.isEmpty() ? QString() : u"Файл %1 повреждён: "_s.arg(native) + damage;
     }
     const QString first = firstLine(bytes);
     if (isWholeOldLayout(first, bytes))
@@ -481,8 +482,8 @@ bool StaroeRaspConvert(ProgramState &st, Database &db, const QString &s, QString
     }
     if (!isWholeOldLayout(first, bytes)) {
         if (error)
-            *error = u"Файл %1 повреждён: в нём нет последней строки «~end~» файла расписания старого формата.\r"
-                     u"Файл оставлен без изменений."_s.arg(QDir::toNativeSeparators(path));
+            *error = u"Файл %1 повреждён: в нём нет последней строки «~end~» старого формата. "
+                     u"Файл оставлен без изменений."_s.arg(QFileInfo(path).fileName());
         return false;
     }
     if (!loadMasKlass(st, db)) {
@@ -617,8 +618,7 @@ bool RaspLoad(ProgramState &st, Database &db, DayTable &t, DayAnalysis &an, Prom
         an.Okna(1, -1);
     // A cut file loads what it holds, and says what is missing.
     if (!damage.isEmpty())
-        prompt.Rct_SoobPokaz(u"Файл расписания %1 повреждён: "_s.arg(QDir::toNativeSeparators(path)) + damage,
-                             Prompt::Error);
+        prompt.Rct_SoobPokaz(u"Файл %1 повреждён: "_s.arg(QFileInfo(path).fileName()) + damage, Prompt::Error);
     return true;
 }
 

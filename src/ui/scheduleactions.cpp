@@ -175,7 +175,7 @@ bool SchedulePage::enterGridTab()
     const bool ok = dejstv(m_w.st(), m_w.db(), m_w.table(), m_w.engine(), m_w.gridBar(), &error);
     m_view->rebuild();
     if (!ok)
-        m_w.Rct_SoobPokaz(error, 0);
+        m_w.Rct_SoobPokaz(error, Prompt::Error);
     return ok;
 }
 

@@ -114,7 +114,7 @@ void TstDayCli::damagedFiles()
     f->write(u"r_data/09.12.2026.ini"_s, cut);
     CliRun r = runCli(f->dir.path(), {u"day"_s, u"show"_s, u"09.12.2026"_s});
     QCOMPARE(r.exitCode, 0);
-    QVERIFY2(r.err.contains(u"повреждён"_s) && r.err.contains(u"уроки — строка 1 из 2"_s), qPrintable(r.err));
+    QVERIFY2(r.err.contains(u"повреждён"_s) && r.err.contains(u"Загружено: уроки — строка 1 из 2"_s), qPrintable(r.err));
     QCOMPARE(r.json().object()[u"damaged"_s].toArray().size(), 1);
     QCOMPARE(r.json().object()[u"cells"_s].toArray()[0].toArray()[0].toObject()[u"ur"_s].toString(),
              u"Математика"_s);

@@ -255,11 +255,11 @@ void TstDayFiles::truncatedFileSaysWhatWasRead_data()
 {
     QTest::addColumn<int>("keep"); // lines of the 8-line example kept
     QTest::addColumn<QString>("read");
-    QTest::newRow("names and one lesson row")
-        << 4 << u"названия классов — есть, уроки — строка 1 из 2, кабинеты — нет, заметка — нет."_s;
+    QTest::newRow("no lesson row") << 3 << u"Ничего не загружено."_s;
+    QTest::newRow("one lesson row") << 4 << u"Загружено: уроки — строка 1 из 2, кабинеты — нет, заметка — нет."_s;
     QTest::newRow("lessons and one room row")
-        << 6 << u"названия классов — есть, уроки — все, кабинеты — строка 1 из 2, заметка — нет."_s;
-    QTest::newRow("all but the note") << 7 << u"названия классов — есть, уроки — все, кабинеты — все, заметка — нет."_s;
+        << 6 << u"Загружено: уроки — все, кабинеты — строка 1 из 2, заметка — нет."_s;
+    QTest::newRow("all but the note") << 7 << u"Загружено: уроки — все, кабинеты — все, заметка — нет."_s;
 }
 
 void TstDayFiles::truncatedFileSaysWhatWasRead()
@@ -269,16 +269,13 @@ void TstDayFiles::truncatedFileSaysWhatWasRead()
     DayFixture f;
     QVERIFY(f.open({u"5а"_s, u"5б"_s, u"6а"_s}, 2));
     const QList<QByteArray> all = readData(u"save_example.ini"_s).split('\n');
-    f.write(u"r_data/t.ini"_s, all.mid(0, keep).join('\n') + '\n');
+    f.write(u"r_data/09.12.2026.ini"_s, all.mid(0, keep).join('\n') + '\n');
     RecordingAnalysis an;
     ScriptedPrompt p;
-    QVERIFY(RaspLoad(f.st(), f.db(), f.table, an, p, u"r_data/t.ini"_s));
-    QCOMPARE(f.table.cell(1, 1).ur, u"Математика"_s);
+    QVERIFY(RaspLoad(f.st(), f.db(), f.table, an, p, u"r_data/09.12.2026.ini"_s));
+    QCOMPARE(f.table.cell(1, 1).ur, keep >= 4 ? u"Математика"_s : QString());
     QCOMPARE(p.messages,
-             QStringList{u"Файл расписания %1 повреждён: он обрывается (строк %2 из 8).\r"
-                         u"Загружено то, что удалось прочитать: "_s.arg(QDir::toNativeSeparators(f.path(u"r_data/t.ini"_s)))
-                             .arg(keep) +
-                         read});
+             QStringList{u"Файл 09.12.2026.ini повреждён: он обрывается (строк %1 из 8).\r"_s.arg(keep) + read});
     QCOMPARE(p.kinds, QList<int>{Prompt::Error});
 }
 
