@@ -7,6 +7,8 @@
 #include "arrange.h"
 
 #include "core/helpers.h"
+#include "gaps.h"
+#include "locks.h"
 #include "optimize.h"
 #include "teachers.h"
 
@@ -171,30 +173,13 @@ public:
         return SootvKlassa(f, n, p.itog_ur, p.itog_styl);
     }
 
-    // Compaction of column jj within its shift: each empty unlocked row, taken
-    // from `first` in the direction `step` (+1: rising row numbers, lessons
-    // move up the table; -1: falling, lessons move down), receives the nearest
-    // unlocked lesson after it in that direction. Repeating the sweep
-    // (end - start + 1) times settles after the first sweep that changes nothing.
+    // Compaction of column jj within its shift (compactColumn of the frame),
+    // moving hint ids along with the texts.
     void compact(int jj, const ShiftBounds &b, int step, int first)
     {
-        const int last = step > 0 ? b.end : b.start;
-        const auto within = [step, last](int row) { return step > 0 ? row <= last : row >= last; };
-        for (int rep = b.start; rep <= b.end; ++rep) {
-            bool changed = false;
-            for (int i = first; within(i); i += step) {
-                if (!empty(i, jj) || locked(i, jj))
-                    continue;
-                for (int k = i; within(k); k += step)
-                    if (!empty(k, jj) && !locked(k, jj)) {
-                        move(k, i, jj);
-                        changed = true;
-                        break;
-                    }
-            }
-            if (!changed)
-                break;
-        }
+        compactColumn(
+            b, step, first, [&](int r) { return empty(r, jj); }, [&](int r) { return locked(r, jj); },
+            [&](int from, int to) { move(from, to, jj); });
     }
 
     void klassUp(int jj)
@@ -336,6 +321,11 @@ bool anyInvalid(const Work &w)
 
 } // namespace
 
+QString stoppedEarlyMessage(int gaps)
+{
+    return QStringLiteral("Автоподбор остановлен досрочно.\rСовпадений нет, окон осталось: %1").arg(gaps);
+}
+
 void AutoArrange::checkSovpadeniya()
 {
     // Checking the radio button runs its change handler when it changes.
@@ -359,39 +349,6 @@ ArrangeLimits defaultLimits(const ProgramState &st, const DayTable &t)
     return lim;
 }
 
-ArrangeFrame::ArrangeFrame(const ProgramState &st, const ArrangeLimits &lim, int rows, int cols)
-    : m_rows(std::clamp(rows, 0, kMaxUrLimit)), m_cols(std::max(cols, 0)), m_lim(lim)
-{
-    m_second = st.settings.CheckBox3 && st.vt_sm_x > 0 && st.vt_sm_y > 0;
-    m_vtx = st.vt_sm_x;
-    m_vty = st.vt_sm_y;
-    m_L = m_second ? lim.CBox22 + m_vty : lim.CBox12;
-    m_L = std::clamp(m_L, 0, m_rows);
-}
-
-bool coversFrame(const ArrangeFrame &f, const TPodbor &p)
-{
-    return p.itog_ur.rows() >= f.rows() && p.itog_ur.cols() >= f.cols() && p.itog_kab.rows() >= f.rows() &&
-           p.itog_kab.cols() >= f.cols() && p.itog_uch.rows() >= f.rows() && p.itog_uch.cols() >= f.cols() &&
-           p.itog_styl.rows() >= f.rows() && p.itog_styl.cols() >= f.cols();
-}
-
-ShiftBounds ArrangeFrame::bounds(int col) const
-{
-    ShiftBounds b;
-    if (isSecondShiftClass(col)) {
-        b.start = m_vty + 1;
-        b.end = m_lim.CBox22 + m_vty;
-        b.allowance = m_lim.CBox21;
-        b.offset = m_vty;
-    } else {
-        b.end = m_lim.CBox12;
-        b.allowance = m_lim.CBox11;
-    }
-    b.end = std::min(b.end, m_rows);
-    return b;
-}
-
 int Sootv(const ArrangeFrame &f, const CellGrid<QString> &uch)
 {
     if (uch.rows() < f.rows() || uch.cols() < f.cols())
@@ -404,15 +361,6 @@ int Sootv(const ArrangeFrame &f, const CellGrid<QString> &uch)
     HintIndex hx;
     Work w(f, p, hx, QString());
     return w.sootv();
-}
-
-bool SootvKlassa(const ArrangeFrame &f, int nom, const CellGrid<QString> &ur, const CellGrid<TFontStyles> &styl)
-{
-    if (nom < 1 || nom > f.cols() || ur.cols() < f.cols() || styl.cols() < f.cols())
-        return true;
-    return validBlock(
-        f.bounds(nom), std::min(ur.rows(), styl.rows()), [&](int r) { return ur(r, nom).isEmpty(); },
-        [&](int r) { return styl(r, nom) == kStylLocked; });
 }
 
 QString SvobodUr(const ProgramState &st, const ArrangeFrame &f, const TPodbor &rasp, int jj, const QString &uch,
@@ -428,28 +376,29 @@ QString SvobodUr(const ProgramState &st, const ArrangeFrame &f, const TPodbor &r
 }
 
 namespace {
-// One class column compacted by `sweep` (klassUp or klassDown) on a copy.
-TPodbor compactedCopy(const ArrangeFrame &f, const TPodbor &rasp, const QString &pust, int jj,
-                      void (Work::*sweep)(int))
+// One class column sunk and started after the allowance, on a copy.
+TPodbor sunkCopy(const ArrangeFrame &f, const TPodbor &rasp, const QString &pust, int jj)
 {
     TPodbor p = rasp;
     if (jj < 1 || jj > f.cols() || !coversFrame(f, p))
         return p;
     HintIndex hx;
     Work w(f, p, hx, pust);
-    (w.*sweep)(jj);
+    w.klassDown(jj);
     return p;
 }
 } // namespace
 
 TPodbor RaspKlassUp(const ArrangeFrame &f, const TPodbor &rasp, const QString &pust, int jj)
 {
-    return compactedCopy(f, rasp, pust, jj, &Work::klassUp);
+    TPodbor p = rasp;
+    closeUpColumn(f, p, pust, jj);
+    return p;
 }
 
 TPodbor RaspKlassDown(const ArrangeFrame &f, const TPodbor &rasp, const QString &pust, int jj)
 {
-    return compactedCopy(f, rasp, pust, jj, &Work::klassDown);
+    return sunkCopy(f, rasp, pust, jj);
 }
 
 TPodbor RaspUp(const ArrangeFrame &f, const TPodbor &rasp, const QString &pust)
@@ -608,30 +557,50 @@ ArrangeResult AutoArrange::Circle1Click(const ArrangeOptions &opt, ArrangeObserv
     Circle3 = true;
     Rct_PrBar2 = false;
     m_running = false;
-    // A day left with a coincidence (a pass cut short by a time limit) is
-    // not reported as done.
-    m_prompt.Rct_SoobPokaz(res.stopped || !res.solved ? QStringLiteral(
-                                             "Сделайте несколько перестановок вручную и повторите автоподбор еще раз")
-                                       : QStringLiteral("Готово!"),
-                           0);
+    // A day left with a coincidence (a pass cut short by a stop or a time
+    // limit) asks for manual permutations. A stop that leaves a day without
+    // coincidences (during the gap improvement, or with a solved pass
+    // chosen) says so, with the gaps that remain.
+    if (!res.solved)
+        m_prompt.Rct_SoobPokaz(
+            QStringLiteral("Сделайте несколько перестановок вручную и повторите автоподбор еще раз"), Prompt::Info);
+    else if (res.stopped)
+        m_prompt.Rct_SoobPokaz(stoppedEarlyMessage(Okna(m_st, m_t, 2, -1)), Prompt::Info);
+    else
+        m_prompt.Rct_SoobPokaz(QStringLiteral("Готово!"), Prompt::Info);
     if (m_t.CheckBox4)
         m_analysis.Okna(1, -1);
     return res;
 }
 
 namespace {
+// The share of the improvement's budget used, on the scale 0..kImproveScale:
+// the time used of the time budget or the evaluations of their budget,
+// whichever is further on.
+int budgetUsed(const OptimizeOptions &o, const OptimizeProgress &pr)
+{
+    double frac = 0;
+    if (o.seconds > 0)
+        frac = pr.seconds / o.seconds;
+    if (o.maxEvaluations > 0)
+        frac = std::max(frac, double(pr.evaluations) / double(o.maxEvaluations));
+    return int(std::clamp(frac, 0.0, 1.0) * AutoArrange::kImproveScale);
+}
+
 // Shows the optimizer's progress in the panel and passes it to the window,
 // with the best day so far written out only when it has changed.
 class ImproveRelay : public OptimizeObserver
 {
 public:
-    ImproveRelay(ProgramState &st, AutoArrange &a, ArrangeObserver *outer, int before, const TPodbor &day)
-        : m_st(st), m_a(a), m_outer(outer), m_before(before), m_best(day)
+    ImproveRelay(ProgramState &st, AutoArrange &a, ArrangeObserver *outer, const OptimizeOptions &budget, int before,
+                 const TPodbor &day)
+        : m_st(st), m_a(a), m_outer(outer), m_budget(budget), m_before(before), m_best(day)
     {
     }
     bool progress(const OptimizeProgress &pr, const GapOptimizer &opt) override
     {
         m_a.Label25 = QStringLiteral("Уменьшение окон: было %1, стало %2").arg(m_before).arg(pr.best.gaps);
+        m_a.ProgressBar2 = budgetUsed(m_budget, pr);
         if (m_outer) {
             if (pr.best.gaps != m_shown || pr.best.coincidences != m_shownConf) {
                 opt.writeBest(m_best);
@@ -647,6 +616,7 @@ private:
     ProgramState &m_st;
     AutoArrange &m_a;
     ArrangeObserver *m_outer;
+    OptimizeOptions m_budget;
     int m_before;
     TPodbor m_best;
     int m_shown = -1, m_shownConf = -1;
@@ -664,11 +634,16 @@ void AutoArrange::improve(const ArrangeOptions &opt, const ArrangeFrame &frame, 
     o.restarts = opt.optimizeRestarts;
     o.seed = seed;
     const OptimizeScore given = scoreDay(frame, work);
-    ProgressBar2 = ProgressBar2Max;
+    // The bar now measures the improvement's budget: empty at its start,
+    // full when the time (or the evaluations) are used up.
+    ProgressBar2 = 0;
+    ProgressBar2Max = kImproveScale;
     Rct_PrBar2 = true;
     Label25 = QStringLiteral("Уменьшение окон: было %1, стало %1").arg(given.gaps);
-    ImproveRelay relay(m_st, *this, observer, given.gaps, work);
+    ImproveRelay relay(m_st, *this, observer, o, given.gaps, work);
     const OptimizeReport r = optimizeDay(frame, work, o, &relay);
+    if (!r.stopped)
+        ProgressBar2 = kImproveScale;
     fromItog(m_t, work);
     rep.ran = true;
     rep.before = r.before.gaps;
@@ -704,10 +679,28 @@ bool AutoArrange::Circle3Click()
     if (!Prompt::yes(m_prompt.Dial(QStringLiteral("Вернуть предыдущее состояние расписания?"))))
         return false;
     fromIshod(m_t, m_st.sost_rasp);
-    m_analysis.PoiskUchit(QString(), 0);
+    // Everything derived from the lessons is that of the restored day, as a
+    // load would derive it: the lock pictures follow the restored lock states
+    // (a row frozen meanwhile stays frozen), missing teachers are looked up,
+    // coincidences and rooms repainted, subject locks re-applied, the list of
+    // lessons without a teacher and the gap counters rebuilt.
+    const int rows = std::clamp(std::min(m_st.max_ur, m_t.rows()), 0, kMaxUrLimit);
+    const int cols = std::max(std::min(m_st.klassvis, m_t.cols()), 0);
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= cols; ++c) {
+            if (m_t.frozen(r) || m_t.cell(r, c).styl == kStylLocked)
+                lockCell(m_t, r, c);
+            else
+                unlockCell(m_t, r, c);
+        }
+    m_analysis.PoiskUchit(QString(), 1);
     m_analysis.KabPoisk(1, 0, QString());
     m_analysis.CheckList(0, 1, -1, m_st.max_ur);
     checkSovpadeniya();
+    m_analysis.NetUchit();
+    m_analysis.Okna(m_t.CheckBox4 ? 1 : 0, -1);
+    if (m_t.focus.kind != DayFocus::None && m_t.contains(m_t.focus.row, m_t.focus.col))
+        m_t.sLabel7 = m_t.cell(m_t.focus.row, m_t.focus.col).uch;
     Circle1 = true;
     Circle2 = false;
     Circle3 = false;

@@ -14,6 +14,7 @@
 // current arrangement, process events and request a stop (RecExit := 1).
 #pragma once
 
+#include "analysis/arrangeframe.h"
 #include "core/prompt.h"
 #include "core/state.h"
 #include "schedule/dayanalysis.h"
@@ -23,102 +24,17 @@
 #include <QRandomGenerator>
 #include <QString>
 
-#include <algorithm>
 #include <optional>
 
 namespace raspedit {
-
-// The four combo boxes of the panel: missing first lessons and the last
-// lesson row of each shift.
-struct ArrangeLimits
-{
-    int CBox11 = 0; // "отсутствие первых уроков", first shift
-    int CBox12 = 0; // "максимум уроков", first shift
-    int CBox21 = 0; // "отсутствие первых уроков", second shift
-    int CBox22 = 0; // "максимум уроков", second shift (counted from the shift's first row)
-};
 
 // CBox11 = CBox21 = 0; CBox12 and CBox22 as MaxUrVsego presets them (the last
 // row holding a lesson of each shift), max_ur where MaxUrVsego gives nothing.
 ArrangeLimits defaultLimits(const ProgramState &st, const DayTable &t);
 
-// Bounds of one class column.
-struct ShiftBounds
-{
-    int start = 1;     // first row of the class's shift
-    int end = 0;       // last row a lesson may take (clamped to the rows in use)
-    int allowance = 0; // first lessons allowed to be missing
-    int offset = 0;    // vt_sm_y for a second-shift class, else 0
-};
-
-// The extent of one arrangement: rows 1..rows(), class columns 1..cols(), the
-// shift bounds of each column and the search limit L.
-class ArrangeFrame
-{
-public:
-    ArrangeFrame(const ProgramState &st, const ArrangeLimits &lim, int rows, int cols);
-
-    int rows() const { return m_rows; }
-    int cols() const { return m_cols; }
-    // CheckBox3 ticked and vt_sm_x > 0 and vt_sm_y > 0.
-    bool secondShift() const { return m_second; }
-    bool isSecondShiftClass(int col) const { return m_second && col > m_vtx; }
-    ShiftBounds bounds(int col) const;
-    // Coincidences are looked for in rows 1..L only.
-    int L() const { return m_L; }
-
-private:
-    int m_rows = 0, m_cols = 0, m_vtx = 0, m_vty = 0, m_L = 0;
-    bool m_second = false;
-    ArrangeLimits m_lim;
-};
-
-// The grids of p's itog fields cover the frame's rows and classes.
-bool coversFrame(const ArrangeFrame &f, const TPodbor &p);
-
 // 1 when no two cells of one row (rows 1..L) share a teacher, else 0. Names
 // are compared exactly; a missing name never matches.
 int Sootv(const ArrangeFrame &f, const CellGrid<QString> &uch);
-
-// True when the lessons of class column nom form a valid block: the first
-// lesson starts within the allowance (locked empty rows before it extend the
-// allowance) and there is no empty row between the first and the last lesson.
-// Rows outside the column's bounds are not looked at.
-bool SootvKlassa(const ArrangeFrame &f, int nom, const CellGrid<QString> &ur, const CellGrid<TFontStyles> &styl);
-
-// The test of SootvKlassa on one column of rows 1..rows read through
-// empty(row) (no lesson) and locked(row).
-template <class Empty, class Locked>
-bool validBlock(const ShiftBounds &b, int rows, Empty empty, Locked locked)
-{
-    const int end = std::min(b.end, rows);
-    int e = 0;
-    for (int r = b.start; r <= end; ++r)
-        if (!empty(r)) {
-            e = r;
-            break;
-        }
-    if (e == 0)
-        return true;
-    int g = e - b.start;
-    for (int r = b.start; r < e; ++r)
-        if (!locked(r)) {
-            g = 0;
-            break;
-        }
-    if (e - 1 > b.allowance + b.offset + g)
-        return false;
-    int last = e;
-    for (int r = end; r >= e; --r)
-        if (!empty(r)) {
-            last = r;
-            break;
-        }
-    for (int r = e; r <= last; ++r)
-        if (empty(r))
-            return false;
-    return true;
-}
 
 // Candidate rows (their designators, in row order) for the lesson of teacher
 // hint `uch` in column jj of rasp's itog fields: rows of the column's bounds
@@ -214,6 +130,10 @@ struct ArrangeResult
     ImproveReport improved;  // the gap optimizer, when it ran
 };
 
+// The message of a run stopped by the user that left a day without
+// coincidences, with the gaps that remain.
+QString stoppedEarlyMessage(int gaps);
+
 // The panel "Автоподбор" on one table: start, stop and undo, the states of
 // its buttons and of the progress panel.
 class AutoArrange
@@ -234,11 +154,17 @@ public:
     void Circle2Click();
     // The progress panel's close icon: hides it and stops.
     void Image2Click();
-    // Undo: after "Да", the table gets back the schedule before the last run.
+    // Undo: after "Да", the table gets back the schedule before the last run
+    // with everything derived from it (lock pictures, teachers, coincidences,
+    // rooms, subject locks, lessons without a teacher, gap counters).
     // False when there is nothing to undo or the answer was not "Да".
     bool Circle3Click();
 
     bool running() const { return m_running; }
+
+    // During the gap improvement ProgressBar2 runs from 0 to this value with
+    // the share of the improvement's budget used.
+    static constexpr int kImproveScale = 1000;
 
     // Enabled states of the three buttons and the progress panel.
     bool Circle1 = true;
@@ -246,7 +172,7 @@ public:
     bool Circle3 = false;
     bool Rct_PrBar2 = false;
     int ProgressBar2 = 0;
-    int ProgressBar2Max = 0; // max_prohod + 1
+    int ProgressBar2Max = 0; // max_prohod + 1 during the passes, kImproveScale during the improvement
     QString Label25;
 
 private:

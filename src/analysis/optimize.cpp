@@ -462,7 +462,7 @@ private:
     }
 
 #ifndef QT_NO_DEBUG
-    // The class's block checked by the arrangement's own SootvKlassa.
+    // The class's block checked by the frame's SootvKlassa.
     bool debugSootvKlassa(int c) const
     {
         CellGrid<QString> ur;
@@ -528,7 +528,7 @@ OptimizeReport optimizeDay(const ArrangeFrame &f, TPodbor &p, const OptimizeOpti
     TPodbor start = p;
     for (int c = 1; c <= f.cols(); ++c)
         if (!SootvKlassa(f, c, start.itog_ur, start.itog_styl))
-            start = RaspKlassUp(f, start, QString(), c);
+            closeUpColumn(f, start, QString(), c);
     Search search(f, start);
     rep = search.run(o, observer);
     // The figures as given; the day is only replaced by one that is no worse.

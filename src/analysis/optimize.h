@@ -18,7 +18,7 @@
 // A time budget ends the search wherever the machine's speed lets it get.
 #pragma once
 
-#include "arrange.h"
+#include "analysis/arrangeframe.h"
 
 #include <QtGlobal>
 

@@ -17,8 +17,8 @@
 #include "schedule/dayjson.h"
 #include "schedule/daytable.h"
 
+#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 
 #include <cmath>
 
@@ -124,13 +124,9 @@ int cmdDayArrange(Context &ctx, const QStringList &args)
 
     DayTable t;
     DayEngine engine(st, t, ctx.prompt);
-    KlassCreate(st, t);
     const QString s = dayFileName(d);
-    if (!QFileInfo::exists(dayFilePath(st, s)))
-        return fail(noScheduleMessage(d));
-    qsizetype before = ctx.prompt.messages.size();
-    if (!RaspLoad(st, ctx.db(), t, engine, ctx.prompt, s, 1))
-        return fail(ctx.prompt.messages.size() > before ? ctx.prompt.messages.last() : u"Ошибка загрузки"_s);
+    if (const int rc = loadDay(ctx, t, engine, d); rc != Ok)
+        return rc;
 
     ArrangeOptions opt;
     opt.limits = defaultLimits(st, t);
@@ -149,7 +145,7 @@ int cmdDayArrange(Context &ctx, const QStringList &args)
 
     AutoArrange arrange(st, t, engine, ctx.prompt);
     PassLimit limit(qint64(maxSeconds * 1000));
-    before = ctx.prompt.messages.size();
+    const qsizetype before = ctx.prompt.messages.size();
     const ArrangeResult r = arrange.Circle1Click(opt, &limit);
     if (!r.ran)
         return fail(ctx.prompt.messages.size() > before ? ctx.prompt.messages.last() : u"Автоподбор не выполнен"_s);
@@ -171,9 +167,12 @@ int cmdDayArrange(Context &ctx, const QStringList &args)
     o.insert(u"message"_s, ctx.prompt.messages.last());
     if (save) {
         const QString soob = u"Расписание на "_s + day2(d) + u" успешно сохранено"_s;
-        if (!RaspSave(st, t, ctx.prompt, s, soob))
+        QString badCopy;
+        if (!RaspSave(st, t, ctx.prompt, s, soob, &badCopy))
             return fail(ctx.prompt.messages.last());
         o.insert(u"saved"_s, true);
+        if (!badCopy.isEmpty())
+            o.insert(u"damagedCopy"_s, QDir(st.adr).relativeFilePath(badCopy));
     }
     printJson(o);
     return Ok;

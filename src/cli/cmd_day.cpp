@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdio>
+
 using namespace Qt::StringLiterals;
 
 namespace raspedit::cli {
@@ -31,6 +33,20 @@ bool parseDate(const QString &s, QDate &d)
     return d.isValid();
 }
 
+// The error messages said since message `from` (a day file loaded although it
+// was cut short), one a line on stderr.
+QStringList warnErrors(const Context &ctx, qsizetype from)
+{
+    QStringList said;
+    for (qsizetype i = from; i < ctx.prompt.messages.size(); ++i)
+        if (ctx.prompt.kinds.value(i) == Prompt::Error) {
+            said << ctx.prompt.messages[i];
+            const QByteArray b = QString(ctx.prompt.messages[i]).replace(u'\r', u'\n').toUtf8() + '\n';
+            std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
+        }
+    return said;
+}
+
 } // namespace
 
 int loadDay(Context &ctx, DayTable &t, DayEngine &engine, QDate d)
@@ -43,6 +59,8 @@ int loadDay(Context &ctx, DayTable &t, DayEngine &engine, QDate d)
     const qsizetype before = ctx.prompt.messages.size();
     if (!RaspLoad(st, ctx.db(), t, engine, ctx.prompt, s, 1))
         return fail(ctx.prompt.messages.size() > before ? ctx.prompt.messages.last() : u"Ошибка загрузки"_s);
+    // A file cut short is loaded as far as it goes; what is missing is said.
+    warnErrors(ctx, before);
     return Ok;
 }
 
@@ -82,12 +100,20 @@ int dayShow(Context &ctx, const QStringList &args)
     t.regim = o.regim;
     t.CheckBox4 = o.okna;
     DayEngine engine(ctx.st(), t, ctx.prompt);
+    const qsizetype before = ctx.prompt.messages.size();
     if (const int rc = loadDay(ctx, t, engine, d); rc != Ok)
         return rc;
     // A chosen teacher repaints as the "выбранного учителя" mode does for that teacher.
     if (!o.teacher.isEmpty() && o.regim == DayTable::Regim::sRadioButton4)
         engine.PoiskUchit(o.teacher, 0);
-    printJson(dayTableJson(ctx.st(), t, d, engine.Memo1));
+    QJsonObject json = dayTableJson(ctx.st(), t, d, engine.Memo1);
+    QJsonArray damaged;
+    for (qsizetype i = before; i < ctx.prompt.messages.size(); ++i)
+        if (ctx.prompt.kinds.value(i) == Prompt::Error)
+            damaged.append(ctx.prompt.messages[i]);
+    if (!damaged.isEmpty())
+        json.insert(u"damaged"_s, damaged);
+    printJson(json);
     return Ok;
 }
 
@@ -101,9 +127,14 @@ int dayCopy(Context &ctx, const QStringList &args)
     if (const int rc = loadDay(ctx, t, engine, from); rc != Ok)
         return rc;
     const QString soob = u"Расписание на "_s + day2(to) + u" успешно сохранено"_s;
-    if (!RaspSave(ctx.st(), t, ctx.prompt, dayFileName(to), soob))
+    QString badCopy;
+    if (!RaspSave(ctx.st(), t, ctx.prompt, dayFileName(to), soob, &badCopy))
         return fail(ctx.prompt.messages.last());
-    printJson(QJsonObject{{u"from"_s, shortDate(from)}, {u"to"_s, shortDate(to)}, {u"message"_s, soob}});
+    QJsonObject o{{u"from"_s, shortDate(from)}, {u"to"_s, shortDate(to)}, {u"message"_s, soob}};
+    // The file replaced could not be read: where its copy is kept.
+    if (!badCopy.isEmpty())
+        o.insert(u"damagedCopy"_s, QDir(ctx.st().adr).relativeFilePath(badCopy));
+    printJson(o);
     return Ok;
 }
 

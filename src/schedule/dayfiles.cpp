@@ -70,8 +70,11 @@ public:
         if (i < n && m_text[i] == u'\r' && i + 1 < n && m_text[i + 1] == u'\n')
             ++i;
         m_pos = i + 1;
+        ++m_lines;
         return line;
     }
+    // Lines of the text read so far (the empty lines given past its end not counted).
+    qint64 linesRead() const { return m_lines; }
     void skip(qint64 n)
     {
         for (; n > 0 && !atEnd(); --n)
@@ -81,6 +84,7 @@ public:
 private:
     const QString &m_text;
     qsizetype m_pos = 0;
+    qint64 m_lines = 0;
 };
 
 bool readAll(const QString &path, QByteArray &bytes, QString *error)
@@ -125,6 +129,48 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, QString *erro
         return failed();
     pausePoint("file-committed");
     return true;
+}
+
+// "все", "нет", "строка 1 из R" or "строки 1–k из R" for k of R rows read.
+QString rowsRead(qint64 k, qint64 R)
+{
+    if (k >= R)
+        return u"все"_s;
+    if (k <= 0)
+        return u"нет"_s;
+    if (k == 1)
+        return u"строка 1 из %1"_s.arg(R);
+    return u"строки 1–%1 из %2"_s.arg(k).arg(R);
+}
+
+// What a current-layout file of n lines holds of the 2 * Rf + 4 its second
+// line announces; empty when nothing is missing.
+QString truncationText(qint64 n, qint64 Rf)
+{
+    const qint64 expected = 2 * Rf + 4;
+    if (n >= expected)
+        return {};
+    const QString head = u"он обрывается (строк %1 из %2).\r"_s.arg(n).arg(expected);
+    if (n < 4) // not even the class names and a lesson row
+        return head + u"Ничего не загружено."_s;
+    const qint64 lessons = std::clamp<qint64>(n - 3, 0, Rf);
+    const qint64 rooms = std::clamp<qint64>(n - 3 - Rf, 0, Rf);
+    return head + u"Загружено: уроки — %1, кабинеты — %2, заметка — нет."_s.arg(rowsRead(lessons, Rf),
+                                                                               rowsRead(rooms, Rf));
+}
+
+// The first line holds "|"-terminated fields, the file is text, and a line
+// "~end~" closes it: a whole file of the older layout.
+bool isWholeOldLayout(const QString &first, const QByteArray &bytes)
+{
+    if (!first.contains(u'|') || bytes.contains('\0'))
+        return false;
+    const QString text = cp1251::decode(bytes);
+    LineReader in(text);
+    while (!in.atEnd())
+        if (in.next() == u"~end~"_s)
+            return true;
+    return false;
 }
 
 QString firstLine(const QByteArray &bytes)
@@ -203,26 +249,100 @@ QByteArray formatDayFile(const ProgramState &st, const DayTable &t)
     return out;
 }
 
-bool RaspSave(const ProgramState &st, DayTable &t, Prompt &prompt, const QString &s, const QString &soob)
+bool RaspSave(const ProgramState &st, DayTable &t, Prompt &prompt, const QString &s, const QString &soob,
+              QString *badCopy)
 {
+    if (badCopy)
+        badCopy->clear();
     const int R = usedRows(st, t);
     const int C = usedCols(st, t);
     for (int r = 1; r <= R; ++r)
         for (int j = 1; j <= C; ++j)
             if (t.cell(r, j).ur == u" "_s)
                 t.cell(r, j).ur.clear();
+    const QString path = dayFilePath(st, s);
     QString error;
-    if (!writeAtomically(dayFilePath(st, s), formatDayFile(st, t), &error)) {
-        prompt.Rct_SoobPokaz(error, 0);
+    // A file of this date that cannot be read is kept beside the new one.
+    if (QFileInfo(path).isFile() && !dayFileDamage(path).isEmpty()) {
+        const QString copy = keepDamagedCopy(path, &error);
+        if (copy.isEmpty()) {
+            prompt.Rct_SoobPokaz(error, Prompt::Error);
+            return false;
+        }
+        if (badCopy)
+            *badCopy = copy;
+    }
+    if (!writeAtomically(path, formatDayFile(st, t), &error)) {
+        prompt.Rct_SoobPokaz(error, Prompt::Error);
         return false;
     }
     prompt.Rct_SoobPokaz(soob, 0);
     return true;
 }
 
-bool parseDayFile(const QByteArray &bytes, int max_ur, int klassvis, int zagruz_kab, TMasRecord2 &out,
-                  QString *error)
+QString dayFileDamage(const QString &path)
 {
+    QByteArray bytes;
+    QString error;
+    if (!readAll(path, bytes, &error))
+        return error;
+    const QString native = QDir::toNativeSeparators(path);
+    if (isCurrentLayout(bytes)) {
+        TMasRecord2 m;
+        QString damage;
+        if (!parseDayFile(bytes, 0, 0, 0, m, &error, &damage))
+            return error;
+        return damage.isEmpty() ? QString() : u"Файл %1 повреждён: "_s.arg(native) + damage;
+    }
+    const QString first = firstLine(bytes);
+    if (isWholeOldLayout(first, bytes))
+        return {};
+    if (first.contains(u'|') && !bytes.contains('\0'))
+        return u"Файл %1 повреждён: в нём нет последней строки «~end~» файла расписания старого формата."_s.arg(
+            native);
+    return u"Файл %1 повреждён: это не файл расписания"_s.arg(native);
+}
+
+QString damagedCopyPath(const QString &path)
+{
+    QByteArray bytes;
+    const bool readable = readAll(path, bytes, nullptr);
+    for (int n = 1; n < 1000; ++n) {
+        const QString copy = n == 1 ? path + u".bad"_s : path + u".%1.bad"_s.arg(n);
+        if (!QFileInfo::exists(copy))
+            return copy;
+        // A copy of these very bytes is already there.
+        QByteArray other;
+        if (readable && readAll(copy, other, nullptr) && other == bytes)
+            return copy;
+    }
+    return path + u".bad"_s;
+}
+
+QString keepDamagedCopy(const QString &path, QString *error)
+{
+    const QString copy = damagedCopyPath(path);
+    QByteArray bytes;
+    if (!readAll(path, bytes, error))
+        return {};
+    QByteArray existing;
+    if (QFileInfo::exists(copy) && readAll(copy, existing, nullptr) && existing == bytes)
+        return copy;
+    QString why;
+    if (!writeAtomically(copy, bytes, &why)) {
+        if (error)
+            *error = u"Повреждённый файл %1 не удалось сохранить в копию: %2\rРасписание не сохранено."_s.arg(
+                QDir::toNativeSeparators(path), why);
+        return {};
+    }
+    return copy;
+}
+
+bool parseDayFile(const QByteArray &bytes, int max_ur, int klassvis, int zagruz_kab, TMasRecord2 &out,
+                  QString *error, QString *damage)
+{
+    if (damage)
+        damage->clear();
     max_ur = std::clamp(max_ur, 0, kMaxUrLimit);
     klassvis = std::max(klassvis, 0);
     out.clear();
@@ -267,11 +387,15 @@ bool parseDayFile(const QByteArray &bytes, int max_ur, int klassvis, int zagruz_
     }
     in.skip(qint64(Rf) - R);
     out[2 * max_ur + 1][1] = in.next();
+    if (damage)
+        *damage = truncationText(in.linesRead(), Rf);
     return true;
 }
 
-bool ZapolnitMasRasp(ProgramState &st, const QString &s, int zagruz_kab, QString *error)
+bool ZapolnitMasRasp(ProgramState &st, const QString &s, int zagruz_kab, QString *error, QString *damage)
 {
+    if (damage)
+        damage->clear();
     QByteArray bytes;
     if (!readAll(dayFilePath(st, s), bytes, error)) {
         // Nothing of a previously read file may remain.
@@ -279,7 +403,7 @@ bool ZapolnitMasRasp(ProgramState &st, const QString &s, int zagruz_kab, QString
         return false;
     }
     TMasRecord2 m;
-    const bool ok = parseDayFile(bytes, st.max_ur, st.klassvis, zagruz_kab, m, error);
+    const bool ok = parseDayFile(bytes, st.max_ur, st.klassvis, zagruz_kab, m, error, damage);
     st.masNewRasp = std::move(m);
     return ok;
 }
@@ -346,12 +470,20 @@ bool StaroeRaspConvert(ProgramState &st, Database &db, const QString &s, QString
     QByteArray bytes;
     if (!readAll(path, bytes, error))
         return false;
-    // Only a file that looks like the older layout is rewritten: its first line
-    // holds "|"-terminated fields and the file is text. Anything else is left
-    // untouched, so a damaged file is never overwritten with an empty schedule.
-    if (!firstLine(bytes).contains(u'|') || bytes.contains('\0')) {
+    // Only a whole file of the older layout is rewritten: its first line holds
+    // "|"-terminated fields, it is text and its closing "~end~" line is there.
+    // Anything else is left untouched, so a damaged or cut file is never
+    // overwritten with what little could be read of it.
+    const QString first = firstLine(bytes);
+    if (!first.contains(u'|') || bytes.contains('\0')) {
         if (error)
             *error = u"Файл %1 повреждён: это не файл расписания"_s.arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    if (!isWholeOldLayout(first, bytes)) {
+        if (error)
+            *error = u"Файл %1 повреждён: в нём нет последней строки «~end~» старого формата. "
+                     u"Файл оставлен без изменений."_s.arg(QFileInfo(path).fileName());
         return false;
     }
     if (!loadMasKlass(st, db)) {
@@ -423,21 +555,22 @@ bool RaspLoad(ProgramState &st, Database &db, DayTable &t, DayAnalysis &an, Prom
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) {
             prompt.Rct_SoobPokaz(u"Не удалось открыть файл %1: %2"_s.arg(QDir::toNativeSeparators(path), f.errorString()),
-                                 0);
+                                 Prompt::Error);
             return false;
         }
         head = f.read(64);
     }
     if (!isCurrentLayout(head) && !StaroeRaspConvert(st, db, s, &error)) {
-        prompt.Rct_SoobPokaz(error, 0);
+        prompt.Rct_SoobPokaz(error, Prompt::Error);
         return false;
     }
-    if (!ZapolnitMasRasp(st, s, zagruz_kab, &error)) {
-        prompt.Rct_SoobPokaz(error, 0);
+    QString damage;
+    if (!ZapolnitMasRasp(st, s, zagruz_kab, &error, &damage)) {
+        prompt.Rct_SoobPokaz(error, Prompt::Error);
         return false;
     }
     if (!loadMasKlass(st, db)) {
-        prompt.Rct_SoobPokaz(u"Не удалось прочитать список классов: %1"_s.arg(db.lastError()), 0);
+        prompt.Rct_SoobPokaz(u"Не удалось прочитать список классов: %1"_s.arg(db.lastError()), Prompt::Error);
         return false;
     }
 
@@ -483,6 +616,9 @@ bool RaspLoad(ProgramState &st, Database &db, DayTable &t, DayAnalysis &an, Prom
     an.VtorayaSmenaBlok(1);
     if (t.CheckBox4)
         an.Okna(1, -1);
+    // A cut file loads what it holds, and says what is missing.
+    if (!damage.isEmpty())
+        prompt.Rct_SoobPokaz(u"Файл %1 повреждён: "_s.arg(QFileInfo(path).fileName()) + damage, Prompt::Error);
     return true;
 }
 
@@ -509,7 +645,15 @@ SaveResult img_SB11Click(const ProgramState &st, DayTable &t, Prompt &prompt, QD
 {
     if (refuseForbidden(st, t, prompt))
         return SaveResult::Forbidden;
-    if (!Prompt::yes(prompt.Dial(u"Сохранить расписание на "_s + day2(d) + u"?"_s)))
+    // Replacing a file of this date that cannot be read is said first; the
+    // save keeps a copy of it.
+    const QString path = dayFilePath(st, dayFileName(d));
+    QString question = u"Сохранить расписание на "_s + day2(d) + u"?"_s;
+    if (QFileInfo(path).isFile() && !dayFileDamage(path).isEmpty())
+        question = u"Файл расписания на "_s + day2(d) + u" ("_s + shortDate(d) +
+                   u") повреждён и будет заменён.\rЕго копия останется в файле "_s +
+                   QFileInfo(damagedCopyPath(path)).fileName() + u".\r\n"_s + question;
+    if (!Prompt::yes(prompt.Dial(question)))
         return SaveResult::Cancelled;
     return RaspSave(st, t, prompt, dayFileName(d), u"Расписание на "_s + day2(d) + u" успешно сохранено"_s)
                ? SaveResult::Saved

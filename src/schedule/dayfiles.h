@@ -3,7 +3,8 @@
 // Current layout ("ver.2.0"): line 2 "R#C#", line 3 the raw class names, R
 // lesson lines, R room lines, the note line; every field ends with "#".
 // The older layout ("|"-separated, no header, ending in "~end~") is rewritten
-// in place in the current layout the first time it is read.
+// in place in the current layout the first time it is read; a file cut
+// before its "~end~" is left as it is and reported as damaged.
 //
 // Only texts are stored; teachers, colours, marks and locks are derived again
 // after a load (RaspLoad runs the analyses in their fixed order).
@@ -46,17 +47,35 @@ QStringList splitLines(const QString &text);
 QByteArray formatDayFile(const ProgramState &st, const DayTable &t);
 
 // Saving: single-space lessons are emptied in the table, the file is replaced
-// atomically, then `soob` is shown. On failure the message names the file and
-// the success text is not shown.
-bool RaspSave(const ProgramState &st, DayTable &t, Prompt &prompt, const QString &s, const QString &soob);
+// atomically, then `soob` is shown. An existing file of that name that cannot
+// be read (dayFileDamage) is first copied beside it (keepDamagedCopy; its path
+// into *badCopy); when the copy fails nothing is saved. On failure an error
+// message names the file and the success text is not shown.
+bool RaspSave(const ProgramState &st, DayTable &t, Prompt &prompt, const QString &s, const QString &soob,
+              QString *badCopy = nullptr);
+
+// Why the day file at `path` cannot be read whole, or empty when it can: a
+// file that cannot be opened or is too large, a current-layout file with a
+// bad second line or fewer lines than it announces, an older-layout file
+// without its closing "~end~" line, anything else that is no day file.
+QString dayFileDamage(const QString &path);
+// Where keepDamagedCopy puts the copy of `path`: path + ".bad", or, when that
+// name holds other bytes, path + ".2.bad", ".3.bad", ...
+QString damagedCopyPath(const QString &path);
+// Copies the file to damagedCopyPath (nothing to do when that copy holds the
+// same bytes). Returns the copy's path, or empty with *error.
+QString keepDamagedCopy(const QString &path, QString *error);
 
 // Parses current-layout bytes into a masNewRasp-shaped table
 // ((2 * max_ur + 2) rows x (klassvis + 1) columns, at least two columns so the
 // note always has its place). False with *error when line 2 is not "R#C#".
+// A file with fewer lines than line 2 announces is read as far as it goes;
+// then *damage (when given) says how far, else it is emptied.
 bool parseDayFile(const QByteArray &bytes, int max_ur, int klassvis, int zagruz_kab, TMasRecord2 &out,
-                  QString *error);
-// Reads the file s into st.masNewRasp (emptied first).
-bool ZapolnitMasRasp(ProgramState &st, const QString &s, int zagruz_kab, QString *error);
+                  QString *error, QString *damage = nullptr);
+// Reads the file s into st.masNewRasp (emptied first); *damage as above.
+bool ZapolnitMasRasp(ProgramState &st, const QString &s, int zagruz_kab, QString *error,
+                     QString *damage = nullptr);
 
 // True when the bytes start with the current layout's first line.
 bool isCurrentLayout(const QByteArray &bytes);
@@ -64,7 +83,8 @@ bool isCurrentLayout(const QByteArray &bytes);
 // given class names (one column per name).
 QByteArray convertOldLayout(const QByteArray &bytes, int max_ur, const QStringList &klassNames);
 // Re-reads the class list and rewrites the file s in place in the current
-// layout. A file that is not in the older layout, or a table without classes
+// layout. A file that is not a whole file of the older layout (text, "|" in
+// its first line, a closing "~end~" line), or a table without classes
 // (nothing of the file would survive), leaves the file untouched: false then.
 bool StaroeRaspConvert(ProgramState &st, Database &db, const QString &s, QString *error);
 
@@ -77,7 +97,9 @@ void clearCells(const ProgramState &st, DayTable &t);
 // Loads the file s into the table: clear, convert an older layout, read,
 // re-read the class list, match file columns to classes by exact name, the
 // note, then the analyses in their fixed order. A failure is shown through
-// the prompt and leaves the table cleared; returns false then.
+// the prompt as an error and leaves the table cleared; returns false then.
+// A file cut short loads what it holds and is reported as damaged (an
+// error message saying what was read); true then.
 bool RaspLoad(ProgramState &st, Database &db, DayTable &t, DayAnalysis &an, Prompt &prompt, const QString &s,
               int zagruz_kab = 1);
 
@@ -88,7 +110,8 @@ QString forbiddenMessage(const ProgramState &st, const QString &text);
 
 // The save button on the schedule tab: refuses texts with forbidden
 // characters (ImgError is to be shown then), asks, and saves the file of
-// date d. Returns true when the file was written.
+// date d. When the date's existing file cannot be read the question says
+// that it is damaged and will be replaced, and names the copy kept of it.
 enum class SaveResult { Saved, Forbidden, Cancelled, Failed };
 SaveResult img_SB11Click(const ProgramState &st, DayTable &t, Prompt &prompt, QDate d);
 // The clear button: asks, then clears the table (and on the grid tab the

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace raspedit::ui {
 
 QString displayText(const QString &s)
@@ -73,7 +75,13 @@ void InfoPanel::present(const QString &text, int kind)
     m_text->setText(displayText(text));
     const bool fatal = kind == Prompt::Fatal || kind == Prompt::Error;
     m_error->setVisible(fatal);
-    m_text->setGeometry(fatal ? 60 : 12, 34, fatal ? 198 : 246, 86);
+    // A long message (a damaged file and what was read of it) makes the
+    // panel taller instead of being cut.
+    const int w = fatal ? 198 : 246;
+    const int h = std::clamp(m_text->heightForWidth(w), 86, 400);
+    m_text->setGeometry(fatal ? 60 : 12, 34, w, h);
+    resize(width(), 164 + h - 86);
+    m_button->move(m_button->x(), 124 + h - 86);
     if (fatal)
         m_button->setText(QStringLiteral("Какая жаль"));
     else

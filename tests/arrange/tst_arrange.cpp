@@ -1,10 +1,15 @@
 // Auto-arrangement: the block and coincidence checks, the free-row search,
 // compaction around locks, and whole runs with a fixed seed (choice of the
 // pass, stop, undo).
+#include "../schedule/dayfixture.h"
 #include "analysis/arrange.h"
 #include "analysis/dayengine.h"
 #include "analysis/gaps.h"
+#include "analysis/locks.h"
 #include "arrangeday.h"
+#include "core/cp1251.h"
+#include "refdata/loading.h"
+#include "schedule/dayfiles.h"
 
 #include <QTest>
 
@@ -56,6 +61,27 @@ public:
     }
     void pass(const ArrangeStep &s) override { passesSeen << s.pass; }
 };
+
+// Everything a cell shows, the label over a lock and the gap text only where
+// they are shown.
+QString shown(const DayCell &c)
+{
+    return QStringList{c.ur, c.kab, c.uch, c.labVisible ? c.lab : QString(), c.oknaVisible ? c.okna : QString(),
+                       QString::number(c.styl), QString::number(c.urVisible), QString::number(c.imgVisible),
+                       QString::number(c.labVisible), QString::number(c.oknaVisible), QString::number(c.fill, 16),
+                       QString::number(c.urColor, 16), QString::number(c.kabColor, 16)}
+        .join(u'|');
+}
+
+QStringList shown(const DayTable &t)
+{
+    QStringList l;
+    for (int r = 1; r <= t.rows(); ++r)
+        for (int c = 1; c <= t.cols(); ++c)
+            l << QStringLiteral("%1,%2: ").arg(r).arg(c) + shown(t.cell(r, c));
+    l << t.Memo1;
+    return l;
+}
 
 bool sameCells(const DayTable &a, const DayTable &b)
 {
@@ -492,6 +518,57 @@ private slots:
         QCOMPARE(d.prompt.messages.last(), QStringLiteral("Готово"));
         QVERIFY(a.Circle1 && !a.Circle2 && !a.Circle3);
         QVERIFY(!a.Circle3Click()); // used up
+    }
+
+    void undoDerivesEverythingOfTheRestoredDay()
+    {
+        // A school with a load, a subject locked automatically and a saved day
+        // with two coincidences; gap counters shown.
+        testing::DayFixture f;
+        QVERIFY(f.open({QStringLiteral("5а"), QStringLiteral("5б"), QStringLiteral("6а")}, 5));
+        Database &db = f.db();
+        const auto teach = [&](const QString &fio, const QString &subject, const QStringList &classes) {
+            QVERIFY(db.Dob_v_Tabl_Stroku(QStringLiteral("Nagruzka"), fio, QStringLiteral("fio")));
+            const QString id = db.lastInsertId();
+            QVERIFY(db.ZapisDan(QStringLiteral("Nagruzka"), QStringLiteral("color"), QStringLiteral("3"), id));
+            for (const QString &k : classes)
+                QVERIFY(db.ZapisDan(QStringLiteral("Nagruzka"),
+                                    db.ShitId(QStringLiteral("Klass"), QStringLiteral("klass"), k) + QStringLiteral("_kl"),
+                                    subject + u'\r', id));
+        };
+        teach(QStringLiteral("Иванов"), QStringLiteral("Математика"), {QStringLiteral("5а"), QStringLiteral("5б")});
+        teach(QStringLiteral("Петров"), QStringLiteral("Физика"), {QStringLiteral("5а"), QStringLiteral("6а")});
+        teach(QStringLiteral("Сидоров"), QStringLiteral("Химия"), {QStringLiteral("5б"), QStringLiteral("6а")});
+        teach(QStringLiteral("Козлова"), QStringLiteral("Литература"), {QStringLiteral("5а")});
+        QVERIFY(db.Dob_v_Tabl_Stroku(QStringLiteral("BlockPredm"), QStringLiteral("Литература"), QStringLiteral("nam")));
+        QVERIFY(loadAll(f.st(), db));
+        KlassCreate(f.st(), f.table);
+        f.write(QStringLiteral("r_data/a.ini"),
+                cp1251::encode(QStringLiteral("ver.2.0\r\n5#3#\r\n5а#5б#6а#\r\n"
+                                              "Математика#Математика#Физика#\r\nФизика#Химия#Химия#\r\n"
+                                              "Литература#ИЗО#Физика#\r\n###\r\n#Химия##\r\n"
+                                              "1#2#3#\r\n4#5#6#\r\n7#8#9#\r\n###\r\n###\r\nзаметка#\r\n")));
+        f.table.CheckBox4 = true;
+        ScriptedPrompt prompt;
+        DayEngine engine(f.st(), f.table, prompt);
+        QVERIFY(RaspLoad(f.st(), db, f.table, engine, prompt, QStringLiteral("r_data/a.ini")));
+        const QStringList fresh = shown(f.table);
+        QVERIFY(f.table.cell(3, 1).locked());       // Литература
+        QVERIFY(!f.table.cell(1, 1).uch.isEmpty()); // teachers derived
+        QVERIFY(f.table.cell(2, 2).oknaVisible);    // Сидоров: rows 2 and 5
+
+        AutoArrange a(f.st(), f.table, engine, prompt);
+        ArrangeOptions o;
+        o.limits = defaultLimits(f.st(), f.table);
+        o.seed = 4;
+        QVERIFY(a.Circle1Click(o).solved);
+        QVERIFY(shown(f.table) != fresh);
+        // Edits after the run: a hand lock and the subject lock taken off.
+        BlokUrYachejka(f.table, 1, 2);
+        RazBlokUrYachejka(f.table, 3, 1);
+        QVERIFY(a.Circle3Click());
+        QCOMPARE(shown(f.table), fresh);
+        QCOMPARE(f.table.cell(3, 1).lab, QStringLiteral("Литература"));
     }
 
     void moreThan200Classes()

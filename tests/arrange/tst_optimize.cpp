@@ -375,10 +375,13 @@ private slots:
         public:
             AutoArrange *a = nullptr;
             int calls = 0;
-            int passGaps = -1;
+            int stopAt = 2;
+            QList<int> bar; // ProgressBar2 at every report, out of kImproveScale
             void improving(const ImproveStep &) override
             {
-                if (++calls == 2)
+                QCOMPARE(a->ProgressBar2Max, AutoArrange::kImproveScale);
+                bar << a->ProgressBar2;
+                if (++calls == stopAt)
                     a->Circle2Click();
             }
         };
@@ -401,8 +404,25 @@ private slots:
         QVERIFY(r.improved.after <= r.improved.before);
         QCOMPARE(d.gaps(), r.improved.after);
         QVERIFY(d.valid());
+        // No coincidence is left: the stop is said, with the gaps that remain.
         QCOMPARE(d.prompt.messages.last(),
-                 QStringLiteral("Сделайте несколько перестановок вручную и повторите автоподбор еще раз"));
+                 QStringLiteral("Автоподбор остановлен досрочно.\rСовпадений нет, окон осталось: %1")
+                     .arg(r.improved.after));
+        // The bar shows the share of the budget used: empty at first, far
+        // from full when stopped.
+        QCOMPARE(s.bar.size(), 2);
+        QCOMPARE(s.bar.first(), 0);
+        QVERIFY(s.bar.last() >= s.bar.first() && s.bar.last() < AutoArrange::kImproveScale / 2);
+
+        // Not stopped: the bar ends full and the run is done.
+        PressStop t;
+        t.a = &a;
+        t.stopAt = 0;
+        o.optimizeEvaluations = 200000;
+        const ArrangeResult done = a.Circle1Click(o, &t);
+        QVERIFY(!done.stopped && done.solved && done.improved.ran);
+        QCOMPARE(a.ProgressBar2, AutoArrange::kImproveScale);
+        QCOMPARE(d.prompt.messages.last(), QStringLiteral("Готово!"));
     }
 };
 

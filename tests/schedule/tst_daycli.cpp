@@ -22,6 +22,7 @@ private slots:
     void showMissingDate();
     void showConvertsOldLayout();
     void copyToAnotherDate();
+    void damagedFiles();
     void prune();
 
 private:
@@ -102,6 +103,38 @@ void TstDayCli::copyToAnotherDate()
     QCOMPARE(c[u"kab"_s].toString(), u"7"_s);
     QCOMPARE(runCli(f->dir.path(), {u"day"_s, u"copy"_s, u"01.01.2020"_s, u"02.01.2020"_s}).exitCode, 1);
     QVERIFY(!QFile::exists(f->path(u"r_data/02.01.2020.ini"_s)));
+}
+
+// A file cut short is shown with what it holds and said to be damaged; an
+// older-layout file cut before "~end~" is refused and left alone; a copy onto
+// a damaged file keeps that file beside the new one.
+void TstDayCli::damagedFiles()
+{
+    const QByteArray cut = cp1251::encode(u"ver.2.0\r\n2#3#\r\n5а#5б#6а#\r\nМатематика##\r\n"_s);
+    f->write(u"r_data/09.12.2026.ini"_s, cut);
+    CliRun r = runCli(f->dir.path(), {u"day"_s, u"show"_s, u"09.12.2026"_s});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.contains(u"повреждён"_s) && r.err.contains(u"Загружено: уроки — строка 1 из 2"_s), qPrintable(r.err));
+    QCOMPARE(r.json().object()[u"damaged"_s].toArray().size(), 1);
+    QCOMPARE(r.json().object()[u"cells"_s].toArray()[0].toArray()[0].toObject()[u"ur"_s].toString(),
+             u"Математика"_s);
+    QCOMPARE(f->read(u"r_data/09.12.2026.ini"_s), cut);
+
+    const QByteArray old = readData(u"old_layout.ini"_s);
+    const QByteArray oldCut = old.left(old.indexOf("~end~"));
+    f->write(u"r_data/01.02.2026.ini"_s, oldCut);
+    r = runCli(f->dir.path(), {u"day"_s, u"show"_s, u"01.02.2026"_s});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(u"~end~"_s), qPrintable(r.err));
+    QCOMPARE(f->read(u"r_data/01.02.2026.ini"_s), oldCut);
+
+    f->write(u"r_data/02.12.2026.ini"_s,
+             cp1251::encode(u"ver.2.0\r\n1#1#\r\n6а#\r\nХимия#\r\n7#\r\nзаметка#\r\n"_s));
+    r = runCli(f->dir.path(), {u"day"_s, u"copy"_s, u"02.12.2026"_s, u"01.02.2026"_s});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.json().object()[u"damagedCopy"_s].toString(), u"r_data/01.02.2026.ini.bad"_s);
+    QCOMPARE(f->read(u"r_data/01.02.2026.ini.bad"_s), oldCut);
+    QCOMPARE(runCli(f->dir.path(), {u"day"_s, u"show"_s, u"01.02.2026"_s}).exitCode, 0);
 }
 
 void TstDayCli::prune()

@@ -27,6 +27,9 @@ private slots:
     void oldLayoutConvertedThenLoaded();
     void damagedFile_data();
     void damagedFile();
+    void truncatedFileSaysWhatWasRead_data();
+    void truncatedFileSaysWhatWasRead();
+    void saveOntoDamagedFile();
     void loadRunsAnalysesInOrder();
     void noteWithoutHash();
     void pickers();
@@ -70,6 +73,7 @@ void TstDayFiles::saveFailureKeepsOldFileAndSaysSo()
     QCOMPARE(p.messages.size(), 1);
     QVERIFY(p.messages[0] != u"ok"_s);
     QVERIFY(p.messages[0].startsWith(u"Не удалось записать файл"_s));
+    QCOMPARE(p.kinds, QList<int>{Prompt::Error});
 
     // The disk fills up halfway through the new file: the old one stays whole.
     for (int r = 1; r <= 6; ++r)
@@ -187,21 +191,32 @@ void TstDayFiles::damagedFile_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("loads");     // RaspLoad succeeds (with whatever it could read)
-    QTest::addColumn<bool>("untouched"); // the file keeps its bytes
+    QTest::addColumn<bool>("damaged");   // an error message says the file is damaged
     QTest::addColumn<QString>("cell11"); // lesson [1][1] afterwards
 
     const QByteArray good = readData(u"save_example.ini"_s);
+    const QByteArray old = readData(u"old_layout.ini"_s);
     QTest::newRow("bad second line") << QByteArray("ver.2.0\r\nabc#3#\r\n5\xE0#\r\n") << false << true << QString();
     QTest::newRow("second line without second count") << QByteArray("ver.2.0\r\n2#\r\n") << false << true << QString();
     QTest::newRow("negative count") << QByteArray("ver.2.0\r\n-2#3#\r\n") << false << true << QString();
     QTest::newRow("count beyond int") << QByteArray("ver.2.0\r\n99999999999#3#\r\n") << false << true << QString();
+    // Cut short: what is there is loaded, and the file is said to be damaged.
     QTest::newRow("missing lines") << QByteArray("ver.2.0\r\n2#3#\r\n5\xE0#5\xE1#6\xE0#\r\nX##\r\n") << true << true
                                    << u"X"_s;
     QTest::newRow("huge row count, few lines")
         << QByteArray("ver.2.0\r\n2000000000#3#\r\n5\xE0#\r\nY#\r\n") << true << true << u"Y"_s;
     QTest::newRow("cut in the middle") << good.left(good.size() / 2) << true << true << u"Математика"_s;
+    QTest::newRow("note line missing") << good.left(good.lastIndexOf("\r\n", good.size() - 3) + 2) << true << true
+                                       << u"Математика"_s;
     QTest::newRow("fields without #") << QByteArray("ver.2.0\r\n2#3#\r\n5\xE0\r\nZ\r\n") << true << true << QString();
-    QTest::newRow("LF only") << QByteArray(good).replace("\r\n", "\n") << true << true << u"Математика"_s;
+    QTest::newRow("whole file") << good << true << false << u"Математика"_s;
+    QTest::newRow("LF only") << QByteArray(good).replace("\r\n", "\n") << true << false << u"Математика"_s;
+    QTest::newRow("no final line break") << good.chopped(2) << true << false << u"Математика"_s;
+    // An older-layout file without its closing line is not converted (and so
+    // not rewritten with what little could be read).
+    QTest::newRow("old layout without ~end~") << old.left(old.indexOf("~end~")) << false << true << QString();
+    QTest::newRow("old layout cut after two lines") << old.left(old.indexOf("12|")) << false << true << QString();
+    QTest::newRow("one line with |") << QByteArray("1|\xC0\xEB\xE3\xE5\xE1\xF0\xE0|") << false << true << QString();
     QByteArray noise(4096, '\0');
     for (int i = 0; i < noise.size(); ++i)
         noise[i] = char((i * 7919 + 13) % 256);
@@ -213,7 +228,7 @@ void TstDayFiles::damagedFile()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, loads);
-    QFETCH(bool, untouched);
+    QFETCH(bool, damaged);
     QFETCH(QString, cell11);
     DayFixture f;
     QVERIFY(f.open({u"5а"_s, u"5б"_s, u"6а"_s}, 2));
@@ -223,12 +238,90 @@ void TstDayFiles::damagedFile()
     ScriptedPrompt p;
     QCOMPARE(RaspLoad(f.st(), f.db(), f.table, an, p, u"r_data/d.ini"_s), loads);
     QCOMPARE(f.table.cell(1, 1).ur, cell11);
-    if (!loads) {
+    if (damaged) {
+        // One message, of the error kind.
         QCOMPARE(p.messages.size(), 1);
-        QVERIFY(!p.messages[0].isEmpty());
+        QVERIFY2(p.messages[0].contains(u"повреждён"_s), qPrintable(p.messages[0]));
+        QCOMPARE(p.kinds, QList<int>{Prompt::Error});
+        QVERIFY(!dayFileDamage(f.path(u"r_data/d.ini"_s)).isEmpty());
+    } else {
+        QCOMPARE(p.messages, QStringList());
+        QCOMPARE(dayFileDamage(f.path(u"r_data/d.ini"_s)), QString());
     }
-    if (untouched)
-        QCOMPARE(f.read(u"r_data/d.ini"_s), bytes);
+    QCOMPARE(f.read(u"r_data/d.ini"_s), bytes); // never rewritten
+}
+
+void TstDayFiles::truncatedFileSaysWhatWasRead_data()
+{
+    QTest::addColumn<int>("keep"); // lines of the 8-line example kept
+    QTest::addColumn<QString>("read");
+    QTest::newRow("no lesson row") << 3 << u"Ничего не загружено."_s;
+    QTest::newRow("one lesson row") << 4 << u"Загружено: уроки — строка 1 из 2, кабинеты — нет, заметка — нет."_s;
+    QTest::newRow("lessons and one room row")
+        << 6 << u"Загружено: уроки — все, кабинеты — строка 1 из 2, заметка — нет."_s;
+    QTest::newRow("all but the note") << 7 << u"Загружено: уроки — все, кабинеты — все, заметка — нет."_s;
+}
+
+void TstDayFiles::truncatedFileSaysWhatWasRead()
+{
+    QFETCH(int, keep);
+    QFETCH(QString, read);
+    DayFixture f;
+    QVERIFY(f.open({u"5а"_s, u"5б"_s, u"6а"_s}, 2));
+    const QList<QByteArray> all = readData(u"save_example.ini"_s).split('\n');
+    f.write(u"r_data/09.12.2026.ini"_s, all.mid(0, keep).join('\n') + '\n');
+    RecordingAnalysis an;
+    ScriptedPrompt p;
+    QVERIFY(RaspLoad(f.st(), f.db(), f.table, an, p, u"r_data/09.12.2026.ini"_s));
+    QCOMPARE(f.table.cell(1, 1).ur, keep >= 4 ? u"Математика"_s : QString());
+    QCOMPARE(p.messages,
+             QStringList{u"Файл 09.12.2026.ini повреждён: он обрывается (строк %1 из 8).\r"_s.arg(keep) + read});
+    QCOMPARE(p.kinds, QList<int>{Prompt::Error});
+}
+
+void TstDayFiles::saveOntoDamagedFile()
+{
+    DayFixture f;
+    QVERIFY(f.open({u"5а"_s}, 2));
+    const QDate wednesday(2026, 12, 9);
+    const QString name = dayFileName(wednesday);
+    const QByteArray cut = readData(u"old_layout.ini"_s).left(20);
+    f.write(name, cut);
+    f.table.cell(1, 1).ur = u"Алгебра"_s;
+
+    // The question says so; "Нет" changes nothing.
+    ScriptedPrompt no(u"Нет"_s);
+    QCOMPARE(img_SB11Click(f.st(), f.table, no, wednesday), SaveResult::Cancelled);
+    QCOMPARE(no.questions, QStringList{u"Файл расписания на среду (09.12.2026) повреждён и будет заменён.\r"
+                                       u"Его копия останется в файле 09.12.2026.ini.bad.\r\n"
+                                       u"Сохранить расписание на среду?"_s});
+    QCOMPARE(f.read(name), cut);
+    QVERIFY(!QFile::exists(f.path(name + u".bad"_s)));
+
+    ScriptedPrompt yes;
+    QCOMPARE(img_SB11Click(f.st(), f.table, yes, wednesday), SaveResult::Saved);
+    QCOMPARE(yes.messages, QStringList{u"Расписание на среду успешно сохранено"_s});
+    QCOMPARE(f.read(name + u".bad"_s), cut);
+    QVERIFY(isCurrentLayout(f.read(name)));
+    QVERIFY(f.read(name).contains(cp1251::encode(u"Алгебра#"_s)));
+
+    // Saved again over a sound file: the usual question, no copy.
+    ScriptedPrompt again;
+    QCOMPARE(img_SB11Click(f.st(), f.table, again, wednesday), SaveResult::Saved);
+    QCOMPARE(again.questions, QStringList{u"Сохранить расписание на среду?"_s});
+
+    // Another damaged file of that date: a copy beside the first one, which
+    // stays; the save without a question (the CLI's) keeps it too.
+    const QByteArray cut2 = readData(u"save_example.ini"_s).left(30);
+    f.write(name, cut2);
+    QString copy;
+    QVERIFY(RaspSave(f.st(), f.table, yes, name, u"ok"_s, &copy));
+    QCOMPARE(copy, f.path(name + u".2.bad"_s));
+    QCOMPARE(f.read(name + u".2.bad"_s), cut2);
+    QCOMPARE(f.read(name + u".bad"_s), cut);
+    // The copies are not day files: removal of old files passes them by.
+    QVERIFY(raspedit::pruneOldFiles(f.dir.path(), QDate(2030, 1, 1)).contains(f.path(name)));
+    QVERIFY(QFile::exists(f.path(name + u".bad"_s)));
 }
 
 void TstDayFiles::loadRunsAnalysesInOrder()
@@ -294,6 +387,7 @@ void TstDayFiles::pickers()
     f.write(u"r_data/11.12.2026.ini"_s, QByteArray("ver.2.0\n-5#x#\n"));
     QCOMPARE(openOtherDate(f.st(), f.db(), f.table, an, yes, QDate(2026, 12, 11)), PickerResult::Failed);
     QVERIFY(yes.messages.last().contains(u"повреждён"_s));
+    QCOMPARE(yes.kinds.last(), int(Prompt::Error));
     QCOMPARE(f.table.cell(2, 2).ur, u"своё"_s);
 }
 

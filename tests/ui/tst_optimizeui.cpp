@@ -10,6 +10,7 @@
 #include "uitestutil.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,10 +127,13 @@ private slots:
         QTimer stopper;
         stopper.setInterval(20);
         int seen = 0;
+        QList<double> used; // the bar's share while improving
         connect(&stopper, &QTimer::timeout, this, [&] {
             if (!panels().arrangementRunning() ||
                 !panels().progressPanel()->label()->text().startsWith(QStringLiteral("Уменьшение окон")))
                 return;
+            const QProgressBar *bar = panels().progressPanel()->bar();
+            used << double(bar->value() - bar->minimum()) / double(std::max(1, bar->maximum() - bar->minimum()));
             if (++seen == 10) {
                 stopper.stop();
                 click(child<QWidget>(*m_w, "Circle2"));
@@ -138,11 +142,16 @@ private slots:
         stopper.start();
         answerNext(*m_w, QStringLiteral("Да"));
         click(child<QWidget>(*m_w, "Circle1"));
+        // Stopped with no coincidence left: said so, with the gaps that remain.
+        const int gaps = Okna(m_w->st(), m_w->table(), 2, -1);
         QCOMPARE(infoText(*m_w),
-                 QStringLiteral("Сделайте несколько перестановок вручную и повторите автоподбор еще раз"));
+                 QStringLiteral("Автоподбор остановлен досрочно.\nСовпадений нет, окон осталось: %1").arg(gaps));
         QCOMPARE(seen, 10); // stopped while improving, long before its minute
-        QVERIFY(Okna(m_w->st(), m_w->table(), 2, -1) <= m_w->st().var_rasp[1].sum);
+        QVERIFY(gaps <= m_w->st().var_rasp[1].sum);
         QVERIFY(noCoincidence(m_w->table()));
+        // The bar showed the time used of the minute, never full.
+        QCOMPARE(used.size(), 10);
+        QVERIFY2(used.last() < 0.5 && used.first() <= used.last(), qPrintable(QString::number(used.last())));
         closeInfo(*m_w);
         QVERIFY(child<QWidget>(*m_w, "Circle1")->isEnabled());
     }

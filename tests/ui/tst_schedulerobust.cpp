@@ -52,6 +52,7 @@ private slots:
     void classChangeWhileListOpen();
     void deleteAllThenTabs();
     void damagedTodayFile();
+    void cutTodayFileSavedOver();
     void dragOntoLockedAndSameRow();
     void arrangementStartStop();
     void closeWhileArranging();
@@ -105,6 +106,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<MainWindow> m_w;
     QString m_startInfo; // the message the window opened with
+    QString m_startButton; // the caption of its button
 };
 
 void TstScheduleRobust::initTestCase()
@@ -131,6 +133,7 @@ void TstScheduleRobust::openWindow(const QString &dir)
     m_w->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
     m_startInfo = infoText(*m_w);
+    m_startButton = m_w->infoPanel()->isVisible() ? m_w->infoPanel()->button()->text() : QString();
     if (m_w->infoPanel()->isVisible())
         closeInfo(*m_w);
 }
@@ -392,6 +395,47 @@ void TstScheduleRobust::damagedTodayFile()
     goTab(MainWindow::Tab::Raspisanie);
     verifyConsistent();
     QVERIFY(QFileInfo(today).isDir());
+}
+
+// Today's file cut short: the window opens with what it holds and an error
+// saying what was read; saving over it says that the file is damaged and
+// keeps a copy of it beside the new one.
+void TstScheduleRobust::cutTodayFileSavedOver()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QDir().mkpath(m_dir->filePath(QStringLiteral("r_data")));
+    QVERIFY(QFile::copy(m_demo.filePath(QStringLiteral("data.bcs")), m_dir->filePath(QStringLiteral("data.bcs"))));
+    const QString name = dayFileName(QDate::currentDate());
+    QFile whole(m_demo.filePath(name));
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = whole.readAll().split('\n');
+    const QByteArray cut = lines.mid(0, 6).join('\n') + '\n'; // names and three lesson rows
+    const QString path = m_dir->filePath(name);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(cut);
+    f.close();
+
+    openWindow(m_dir->path());
+    QVERIFY2(m_startInfo.contains(QStringLiteral("повреждён")) && m_startInfo.contains(QStringLiteral("Загружено")),
+             qPrintable(m_startInfo));
+    QCOMPARE(m_startButton, QStringLiteral("Какая жаль"));
+    QVERIFY(!t().cell(1, 1).ur.isEmpty());
+    verifyConsistent();
+
+    QString asked;
+    answerNext(*m_w, QStringLiteral("Да"), &asked);
+    m_w->schedulePage()->img_SB11Click();
+    QVERIFY2(asked.contains(QStringLiteral("повреждён и будет заменён")) &&
+                 asked.contains(QFileInfo(name).fileName() + QStringLiteral(".bad")),
+             qPrintable(asked));
+    QVERIFY(m_w->infoPanel()->isVisible());
+    QVERIFY(infoText(*m_w).contains(QStringLiteral("успешно сохранено")));
+    closeInfo(*m_w);
+    QFile copy(path + QStringLiteral(".bad"));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), cut);
+    QCOMPARE(dayFileDamage(path), QString());
 }
 
 // A lesson dropped onto a locked cell, or let go on its own row, stays where it was.
