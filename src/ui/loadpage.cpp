@@ -364,7 +364,7 @@ void LoadPage::setLoadRowHeight(int height)
     for (int c = 1; c < m_sgPredmet->columnCount(); ++c)
         if (const QTableWidgetItem *it = m_sgPredmet->item(0, c))
             most = std::max(most, int(it->text().count(u'\n')) + 1);
-    const int need = most * QFontMetrics(m_sgPredmet->font()).lineSpacing() + 4;
+    const int need = most * QFontMetrics(m_sgPredmet->font()).lineSpacing();
     m_sgPredmet->setRowHeight(0, std::max(height, need));
 }
 
