@@ -315,9 +315,10 @@ TeacherChoicePanel::TeacherChoicePanel(QWidget *parent)
     : FloatingPanel(teacherChoiceTitle(), 340, 180, parent)
 {
     setObjectName(QStringLiteral("Rct_uch_rasp_set"));
-    auto *close = closeIcon("Image13", this, width());
-    connect(close, &ImageButton::clicked, this, &TeacherChoicePanel::closeClicked);
-    auto *q = new QLabel(teacherChoiceQuestion(), this);
+    m_close = closeIcon("Image13", this, width());
+    connect(m_close, &ImageButton::clicked, this, &TeacherChoicePanel::closeClicked);
+    m_question = new QLabel(teacherChoiceQuestion(), this);
+    auto *q = m_question;
     q->setFont(calibri(13));
     q->setAlignment(Qt::AlignCenter);
     q->setGeometry(0, 34, width(), 22);
@@ -345,6 +346,17 @@ void TeacherChoicePanel::present(const TeacherChoice &ch)
     m_r8->setText(ch.RadioButton8);
     (ch.RadioButton7Checked ? m_r7 : m_r8)->setChecked(true);
     m_label67->setText(ch.Label67);
+    // Wide enough for both names whole (within the window).
+    const int names = std::max(m_r7->sizeHint().width(), m_r8->sizeHint().width());
+    const int most = parentWidget() ? std::max(340, parentWidget()->width() - 40) : 340;
+    const int w = std::clamp(names + 60, 340, most);
+    resize(w, height());
+    title()->resize(w, title()->height());
+    m_question->resize(w, m_question->height());
+    m_close->move(w - 26, m_close->y());
+    for (QRadioButton *r : {m_r7, m_r8})
+        r->resize(w - 50, r->height());
+    m_button->move((w - m_button->width()) / 2, m_button->y());
 }
 
 bool TeacherChoicePanel::firstChecked() const

@@ -135,6 +135,7 @@ class TeacherChoicePanel : public FloatingPanel
     Q_OBJECT
 public:
     explicit TeacherChoicePanel(QWidget *parent);
+    // The two teachers as choices; the panel widens so that both names show whole.
     void present(const TeacherChoice &ch);
     bool firstChecked() const;
     QRadioButton *first() const { return m_r7; }
@@ -147,6 +148,8 @@ signals:
 
 private:
     QRadioButton *m_r7, *m_r8;
+    QLabel *m_question;
+    ImageButton *m_close;
     QLabel *m_label67;
     QPushButton *m_button;
 };

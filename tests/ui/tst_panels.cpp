@@ -99,6 +99,7 @@ private slots:
     void gridWeekdaysAndBadges();
     void teacherWeek();
     void teacherWeekKeepsBracketsWhole();
+    void teacherChoiceShowsLongNames();
 
 private:
     // The demonstration school's Monday put on the table from the grid.
@@ -724,6 +725,32 @@ void TstPanels::teacherWeekKeepsBracketsWhole()
         QVERIFY2(line.contains(u'(') == line.contains(u')'), qPrintable(lines.join(u'|')));
     QVERIFY(grid->rowHeight(0) >= static_cast<QAbstractItemView *>(grid)->sizeHintForRow(0));
     click(child<QWidget>(*m_w, "Image12"));
+}
+
+// The choice between two teachers shows both names whole, however long.
+void TstPanels::teacherChoiceShowsLongNames()
+{
+    enterGrid();
+    int r = 0, c = 0;
+    for (int i = 1; i <= table().rows() && !r; ++i)
+        for (int j = 1; j <= table().cols() && !r; ++j)
+            if (!table().cell(i, j).ur.isEmpty())
+                r = i, c = j;
+    QVERIFY(r > 0);
+    const QString longName = QStringLiteral("Остроградский-Вышнеградский Константин Аполлинариевич");
+    table().cell(r, c).uch = QStringLiteral("Ким Ю, ") + longName;
+    cellMenu(r, c, "MenuItem25");
+    auto *choice = child<QWidget>(*m_w, "Rct_uch_rasp_set");
+    QVERIFY(choice->isVisible());
+    for (const char *name : {"RadioButton7", "RadioButton8"}) {
+        auto *radio = child<QRadioButton>(*m_w, name);
+        QVERIFY(radio->width() >= radio->sizeHint().width());
+        QVERIFY(choice->rect().contains(radio->geometry()));
+    }
+    QCOMPARE(child<QRadioButton>(*m_w, "RadioButton8")->text(), longName);
+    QVERIFY(choice->rect().contains(child<QWidget>(*m_w, "Button7")->geometry()));
+    click(child<QWidget>(*m_w, "Image13"));
+    QVERIFY(!choice->isVisible());
 }
 
 QTEST_MAIN(TstPanels)
