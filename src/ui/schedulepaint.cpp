@@ -71,6 +71,14 @@ ScheduleView::ShownText fitText(const QFontMetricsF &fm, const QString &s, const
     return {cut, centredIn(free, std::min(fm.horizontalAdvance(cut), free.width())), cut != s};
 }
 
+// Body Y of the top of a cell's gap marker drawn with the lesson box at y: it
+// hangs from the line between the boxes over the room box, so that it never
+// hides a letter of the lesson (room numbers are short and move aside).
+double oknaTop(double y)
+{
+    return y + geom::kH - 2;
+}
+
 const QFont &lessonFont()
 {
     static const QFont f = calibri(12, true);
@@ -100,14 +108,6 @@ ScheduleView::ShownText ScheduleView::fitCell(int row, int col, int W, double y,
         return fitText(lessonMetrics, c.ur, QRectF(x, y, W, geom::kH), x);
     // The label of a locked cell keeps clear of the padlock at the left end of the strip.
     return fitText(lessonMetrics, c.lab, QRectF(x, y + 1, W - 1, geom::kH), c.imgVisible ? x + kLockWidth : x);
-}
-
-// Body Y of the top of a cell's gap marker drawn with the lesson box at y: it
-// hangs from the line between the boxes over the room box, so that it never
-// hides a letter of the lesson (room numbers are short and move aside).
-static double oknaTop(double y)
-{
-    return y + geom::kH - 2;
 }
 
 // Body Y of the lesson box of (row, col) as drawn now: the dragged box and
