@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QStyle>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -24,6 +25,8 @@
 namespace raspedit::ui {
 
 namespace {
+
+constexpr int kTeacherRowHeight = 24;
 
 QLabel *emptyLabel(const QString &text, QWidget *parent)
 {
@@ -101,12 +104,17 @@ LoadPage::LoadPage(MainWindow &w) : QWidget(&w), m_w(w)
     m_sgPed->verticalHeader()->hide();
     m_sgPed->setColumnHidden(0, true);
     m_sgPed->setColumnWidth(1, 140);
-    m_sgPed->horizontalHeader()->setStretchLastSection(true);
+    // The name column takes the viewport's width, and the rows their names'
+    // height, whenever that width changes (a vertical scroll bar comes or goes).
+    m_sgPed->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_sgPed->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_sgPed->viewport()->installEventFilter(this);
     m_sgPed->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_sgPed->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_sgPed->setSelectionMode(QAbstractItemView::SingleSelection);
     m_sgPed->setFont(calibri(13));
     m_sgPed->setShowGrid(false);
+    m_sgPed->setAlternatingRowColors(true); // where one wrapped name ends and the next begins
     m_sgPed->setWordWrap(true);
     m_sgPed->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_sgPed, &QTableWidget::cellClicked, this, [this] { SGPedFIOCellClick(); });
@@ -127,7 +135,10 @@ LoadPage::LoadPage(MainWindow &w) : QWidget(&w), m_w(w)
     m_sgPredmet->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_sgPredmet->setSelectionMode(QAbstractItemView::SingleSelection);
     m_sgPredmet->setFont(calibri(13));
-    m_sgPredmet->setWordWrap(true);
+    // One line per subject: a subject too long for the column is cut with "…"
+    // (the cell's hint lists them whole) rather than wrapped below the row.
+    m_sgPredmet->setWordWrap(false);
+    m_sgPredmet->setTextElideMode(Qt::ElideRight);
     m_sgPredmet->setContextMenuPolicy(Qt::CustomContextMenu);
     m_sgPredmet->setMouseTracking(true);
     m_sgPredmet->viewport()->setMouseTracking(true);
@@ -196,8 +207,12 @@ LoadPage::LoadPage(MainWindow &w) : QWidget(&w), m_w(w)
 void LoadPage::resizeEvent(QResizeEvent *)
 {
     m_bar->setGeometry(10, 8, width() - 20, 52);
-    if (auto *fet = m_bar->findChild<QWidget *>(QStringLiteral("RectFetImport")))
+    if (auto *fet = m_bar->findChild<QWidget *>(QStringLiteral("RectFetImport"))) {
         fet->move(std::max(590, m_bar->width() - 160), 12);
+        // The caption takes the bar up to the import button.
+        m_loadCaption->resize(fet->x() - m_loadCaption->x() - 10, m_loadCaption->height());
+        setLoadCaption(m_loadCaptionText);
+    }
     const int top = 70;
     const int h = std::max(60, height() - top - 10);
     m_teachers->setGeometry(10, top, 162, h);
@@ -244,21 +259,16 @@ void LoadPage::refreshTeachers(const QString &selectId)
             auto *name = new QTableWidgetItem(rows[r].value(1));
             name->setToolTip(rows[r].value(1));
             m_sgPed->setItem(r, 1, name);
-            m_sgPed->setRowHeight(r, 24);
-        }
-        // A name too long for the column takes a second line rather than being cut.
-        for (int r = 0; r < rows.size(); ++r) {
-            if (static_cast<QAbstractItemView *>(m_sgPed)->sizeHintForRow(r) > 24)
-                m_sgPed->setRowHeight(r, static_cast<QAbstractItemView *>(m_sgPed)->sizeHintForRow(r));
             if (!keep.isEmpty() && rows[r].value(0) == keep)
                 select = r;
         }
+        sizeTeacherRows();
         if (select >= 0)
             m_sgPed->setCurrentCell(select, 1);
     }
     m_sgPed->setVisible(!rows.isEmpty());
     m_noTeachers->setVisible(rows.isEmpty());
-    m_loadCaption->setText(QStringLiteral("Нагрузка"));
+    setLoadCaption(QStringLiteral("Нагрузка"));
     if (rows.isEmpty()) {
         m_label40->clear();
         m_sgPredmet->setVisible(false);
@@ -275,7 +285,7 @@ void LoadPage::SGPedFIOCellClick()
     if (r < 0 || m_sgPed->rowCount() == 0 || !m_sgPed->item(r, 0))
         return;
     m_label40->setText(m_sgPed->item(r, 0)->text());
-    m_loadCaption->setText(QStringLiteral("Нагрузка: ") + m_sgPed->item(r, 1)->text());
+    setLoadCaption(QStringLiteral("Нагрузка: ") + m_sgPed->item(r, 1)->text());
     if (!st.mas_Ped.isEmpty() && st.classCount() > 0) {
         fillLoadRow(m_label40->text());
     } else {
@@ -309,16 +319,72 @@ void LoadPage::fillLoadRow(const QString &teacherId)
     const QStringList values = row.value(0);
     m_sgPredmet->setItem(0, 0, new QTableWidgetItem(teacherId));
     for (int c = 1; c <= n; ++c) {
-        auto *it = new QTableWidgetItem(loadCellDisplay(values.value(c)));
-        it->setData(Qt::UserRole, values.value(c));
+        auto *it = new QTableWidgetItem();
         it->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
         m_sgPredmet->setItem(0, c, it);
         m_sgPredmet->setColumnWidth(c, st.settings.TrackBar3);
+        setLoadCell(c, values.value(c));
     }
-    m_sgPredmet->setRowHeight(0, MaxStrokTablNagruz(st, m_w.db(), teacherId));
+    setLoadRowHeight(MaxStrokTablNagruz(st, m_w.db(), teacherId));
     if (currentColumn >= 1 && currentColumn <= n)
         m_sgPredmet->setCurrentCell(0, currentColumn);
     m_sgPredmet->show();
+}
+
+void LoadPage::setLoadCaption(const QString &text)
+{
+    m_loadCaptionText = text;
+    const QString shown = m_loadCaption->fontMetrics().elidedText(text, Qt::ElideRight, m_loadCaption->width());
+    m_loadCaption->setText(shown);
+    m_loadCaption->setToolTip(shown == text ? QString() : text);
+}
+
+void LoadPage::setLoadCell(int column, const QString &stored)
+{
+    QTableWidgetItem *it = m_sgPredmet->item(0, column);
+    if (!it)
+        return;
+    const QString text = loadCellDisplay(stored);
+    it->setText(text);
+    it->setData(Qt::UserRole, stored);
+    // The text's room in the cell: the column less the item view's margins.
+    const int margin = m_sgPredmet->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_sgPredmet) + 1;
+    const int room = m_sgPredmet->columnWidth(column) - 2 * margin;
+    const QFontMetrics fm(m_sgPredmet->font());
+    const QStringList lines = text.split(u'\n');
+    const bool cut = std::any_of(lines.begin(), lines.end(),
+                                 [&](const QString &l) { return fm.horizontalAdvance(l) > room; });
+    it->setToolTip(cut ? text : QString());
+}
+
+void LoadPage::setLoadRowHeight(int height)
+{
+    // At least as high as the lines of the fullest cell need.
+    int most = 1;
+    for (int c = 1; c < m_sgPredmet->columnCount(); ++c)
+        if (const QTableWidgetItem *it = m_sgPredmet->item(0, c))
+            most = std::max(most, int(it->text().count(u'\n')) + 1);
+    const int need = most * QFontMetrics(m_sgPredmet->font()).lineSpacing();
+    m_sgPredmet->setRowHeight(0, std::max(height, need));
+}
+
+void LoadPage::sizeTeacherRows()
+{
+    QWidget *vp = m_sgPed->viewport();
+    m_sgPed->setColumnWidth(1, vp->width());
+    // Every name whole, wrapped within the column: a row per name as high as
+    // its lines, with a little air so that two wrapped names stay apart.
+    for (int r = 0; r < m_sgPed->rowCount(); ++r)
+        m_sgPed->setRowHeight(
+            r, std::max(kTeacherRowHeight, static_cast<QAbstractItemView *>(m_sgPed)->sizeHintForRow(r) + 4));
+    m_pedWidth = vp->width();
+}
+
+bool LoadPage::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == m_sgPed->viewport() && e->type() == QEvent::Resize && m_sgPed->viewport()->width() != m_pedWidth)
+        sizeTeacherRows();
+    return QWidget::eventFilter(o, e);
 }
 
 void LoadPage::SGPredmetClick(int column)
@@ -361,13 +427,9 @@ void LoadPage::Button9Click()
     if (!r.done())
         return;
     const int column = m_subjects->column();
-    if (QTableWidgetItem *it = m_sgPredmet->item(0, column)) {
-        const QString stored = loadCellText(lines);
-        it->setText(loadCellDisplay(stored));
-        it->setData(Qt::UserRole, stored);
-    }
+    setLoadCell(column, loadCellText(lines));
     if (r.rowHeight > 0)
-        m_sgPredmet->setRowHeight(0, r.rowHeight);
+        setLoadRowHeight(r.rowHeight);
     m_subjects->hide();
     m_w.FormEnable(true);
 }

@@ -65,9 +65,19 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void fillLoadRow(const QString &teacherId);
+    // A load cell's stored text into column `column`, its hint the whole list
+    // when a subject is too long for the column.
+    void setLoadCell(int column, const QString &stored);
+    // The load row's height: `height` (MaxStrokTablNagruz), or more if the lines need it.
+    void setLoadRowHeight(int height);
+    // "Нагрузка: " and the teacher, cut with "…" (and whole as the hint) where the bar is too short.
+    void setLoadCaption(const QString &text);
+    // The teacher names' column and row heights for the viewport's width now.
+    void sizeTeacherRows();
     void closeAddPanel();
     void afterEdit(const EditResult &r);
     QString selectedTeacherName() const;
@@ -78,10 +88,12 @@ private:
     QWidget *m_teachers;            // Rectangle77
     QTableWidget *m_sgPed;          // SGPedFIO
     QLabel *m_noTeachers;
+    int m_pedWidth = -1; // viewport width the teacher rows were sized for
     QTableWidget *m_sgPredmet;      // SGPredmet
     QLabel *m_noClasses;
     QLabel *m_label40;
     QLabel *m_loadCaption;
+    QString m_loadCaptionText = QStringLiteral("Нагрузка");
     QMenu *m_teacherMenu;
     QMenu *m_classMenu;
     QAction *m_moveLeft = nullptr;

@@ -19,13 +19,17 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTimer>
 
 namespace raspedit::ui {
 
 namespace {
 
-constexpr int kRowWidth = 1295;
+// The subject lock list is wider than designed (98) so that subjects such as
+// "Обществознание" show whole; its group and the row grow by as much.
+constexpr int kLockListExtra = 50;
+constexpr int kRowWidth = 1295 + kLockListExtra;
 constexpr int kNotesWidth = 345;
 constexpr int kPanelHeight = 151;
 
@@ -128,7 +132,7 @@ void SchedulePage::buildToolPanel()
     buildDisplayGroup(m_group1);
     buildActionGroup(m_group4);
     buildNotesGroup(m_group9);
-    m_group3->resize(354, 140);
+    m_group3->resize(354 + kLockListExtra, 140);
     m_group1->resize(152, 140);
     m_group4->resize(410, 140);
     m_group9->resize(kNotesWidth, 140);
@@ -183,7 +187,8 @@ void SchedulePage::buildArrangementGroup(GroupPanel *g)
     m_lockList = new QListWidget(g);
     m_lockList->setObjectName(QStringLiteral("sCheckListBox1"));
     m_lockList->setFont(calibri(12));
-    m_lockList->setGeometry(248, 48, 98, 86);
+    m_lockList->setGeometry(248, 48, 98 + kLockListExtra, 86);
+    m_lockList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // a longer subject has its hint
     setSecondShift(false);
 }
 
@@ -331,11 +336,12 @@ void SchedulePage::layoutRow()
     const bool notes = m_group9->isVisibleTo(m_row);
     const int rowW = notes ? kRowWidth : kRowWidth - kNotesWidth;
     m_row->resize(rowW, kPanelHeight);
-    // The groups keep their designed gaps: 354 + 152 + 415 + 345 and ten pixels between them.
+    // The groups keep their designed gaps: 354 (and the lock list's extra) + 152 + 415 + 345
+    // and ten pixels between them.
     m_group3->move(0, 5);
-    m_group1->move(364, 5);
-    m_group4->move(526, 5);
-    m_group9->move(950, 5);
+    m_group1->move(364 + kLockListExtra, 5);
+    m_group4->move(526 + kLockListExtra, 5);
+    m_group9->move(950 + kLockListExtra, 5);
     m_row->move(std::max(0, (width() - rowW) / 2), 0);
 }
 
@@ -525,6 +531,14 @@ void SchedulePage::fillLockList()
         auto *item = new QListWidgetItem(e.name, m_lockList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(e.checked ? Qt::Checked : Qt::Unchecked);
+    }
+    // Room for the text beside the check box: what the viewport leaves when the scroll bar shows.
+    const int room = m_lockList->width() - 2 * m_lockList->frameWidth() -
+                     m_lockList->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 28;
+    for (int i = 0; i < m_lockList->count(); ++i) {
+        QListWidgetItem *item = m_lockList->item(i);
+        if (m_lockList->fontMetrics().horizontalAdvance(item->text()) > room)
+            item->setToolTip(item->text());
     }
 }
 

@@ -44,7 +44,71 @@ void drawLockStrip(QPainter &p, const QRectF &r)
     p.restore();
 }
 
+// Room kept between a text and the inner edge of its box.
+constexpr double kTextPad = 2;
+
+// Where a text goes in its box: centred when it fits; moved right of `clearFrom`
+// (the right edge of what covers the box's left end, or the box's left edge)
+// when centring would put it under that; cut with "…" to the free part when even
+// that is too short.
+ScheduleView::ShownText fitText(const QFontMetricsF &fm, const QString &s, const QRectF &box, double clearFrom)
+{
+    const QRectF inner = box.adjusted(kTextPad, 0, -kTextPad, 0);
+    QRectF free = inner;
+    free.setLeft(std::max(inner.left(), clearFrom));
+    const double w = fm.horizontalAdvance(s);
+    const auto centredIn = [&box](const QRectF &r, double width) {
+        return QRectF(r.center().x() - width / 2, box.top(), width, box.height());
+    };
+    if (w <= inner.width()) {
+        const QRectF centred = centredIn(inner, w);
+        if (centred.left() >= free.left())
+            return {s, centred, false};
+        if (w <= free.width())
+            return {s, centredIn(free, w), false};
+    }
+    const QString cut = fm.elidedText(s, Qt::ElideRight, free.width());
+    return {cut, centredIn(free, std::min(fm.horizontalAdvance(cut), free.width())), cut != s};
+}
+
+// Body Y of the top of a cell's gap marker drawn with the lesson box at y: it
+// hangs from the line between the boxes over the room box, so that it never
+// hides a letter of the lesson (room numbers are short and move aside).
+double oknaTop(double y)
+{
+    return y + geom::kH - 2;
+}
+
+const QFont &lessonFont()
+{
+    static const QFont f = calibri(12, true);
+    return f;
+}
+const QFont &roomFont()
+{
+    static const QFont f = calibri(12);
+    return f;
+}
+
 } // namespace
+
+ScheduleView::ShownText ScheduleView::fitCell(int row, int col, int W, double y, bool room) const
+{
+    // Font lookups are costly per cell; the metrics are made once.
+    static const QFontMetricsF lessonMetrics(lessonFont());
+    static const QFontMetricsF roomMetrics(roomFont());
+    const DayCell &c = table().cell(row, col);
+    const double x = geom::urX(W, col);
+    if (room) {
+        // The gap marker hangs over the room box's left end.
+        const double marker = c.oknaVisible ? geom::oknaX(W, col) + geom::kOknaW + 2 : x;
+        return fitText(roomMetrics, c.kab, QRectF(x, y + geom::kH - 1, W, geom::kH), marker);
+    }
+    if (c.urVisible || !c.labVisible)
+        return fitText(lessonMetrics, c.ur, QRectF(x, y, W, geom::kH), x);
+    // The label of a locked cell keeps clear of the padlock at the left end of the strip.
+    return fitText(lessonMetrics, c.lab, QRectF(x, y + 1, W - 1, geom::kH), c.imgVisible ? x + kLockWidth : x);
+}
 
 // Body Y of the lesson box of (row, col) as drawn now: the dragged box and
 // the sliding displaced box are away from their rows.
@@ -66,9 +130,6 @@ double ScheduleView::drawnY(int row, int col) const
 
 void ScheduleView::paintCell(QPainter &p, int row, int col, int W, double y) const
 {
-    // Font lookups are costly per cell; the three faces are made once.
-    static const QFont lessonFont = calibri(12, true);
-    static const QFont roomFont = calibri(12);
     const DayCell &c = table().cell(row, col);
     const double x = geom::urX(W, col);
     const QRectF ur(x, y, W, geom::kH);
@@ -79,32 +140,78 @@ void ScheduleView::paintCell(QPainter &p, int row, int col, int W, double y) con
         p.setBrush(Qt::white);
         p.drawRect(kab.adjusted(0.5, 0.5, -0.5, -0.5));
         if (!c.kab.isEmpty()) {
-            p.setFont(roomFont);
+            const ShownText t = fitCell(row, col, W, y, true);
+            p.setFont(roomFont());
             p.setPen(argb(c.kabColor));
-            p.drawText(kab, Qt::AlignCenter, c.kab);
+            p.drawText(t.rect, Qt::AlignCenter | Qt::TextDontClip, t.text);
         }
     }
     if (c.imgVisible)
         drawLockStrip(p, ur);
-    if (c.labVisible && !c.lab.isEmpty()) {
-        // The label keeps clear of the padlock at the left end of the strip.
-        static const QFontMetrics lessonMetrics(lessonFont);
-        const double left = c.imgVisible ? kLockWidth : 0;
-        p.setFont(lessonFont);
+    if (c.labVisible && !c.lab.isEmpty() && !c.urVisible) {
+        const ShownText t = fitCell(row, col, W, y, false);
+        p.setFont(lessonFont());
         p.setPen(argb(0xFF3A3A3A));
-        p.drawText(QRectF(x + left, y + 1, W - left - 1, geom::kH), Qt::AlignCenter,
-                   lessonMetrics.elidedText(c.lab, Qt::ElideRight, int(W - left - 2)));
+        p.drawText(t.rect, Qt::AlignCenter | Qt::TextDontClip, t.text);
     }
     if (c.urVisible) {
         p.setPen(stroke);
         p.setBrush(argb(c.fill));
         p.drawRect(ur.adjusted(0.5, 0.5, -0.5, -0.5));
         if (!c.ur.isEmpty()) {
-            p.setFont(lessonFont);
+            const ShownText t = fitCell(row, col, W, y, false);
+            p.setFont(lessonFont());
             p.setPen(argb(c.urColor));
-            p.drawText(ur, Qt::AlignCenter, c.ur);
+            p.drawText(t.rect, Qt::AlignCenter | Qt::TextDontClip, t.text);
         }
     }
+}
+
+ScheduleView::ShownText ScheduleView::shownText(int row, int col, bool room) const
+{
+    if (!hasTable() || !table().contains(row, col))
+        return {};
+    ShownText t = fitCell(row, col, columnWidth(m_w.st()), drawnY(row, col), room);
+    const QPoint s = scrollPos();
+    t.rect.translate(geom::kPanel7Width - s.x(), geom::kHeaderHeight - s.y());
+    return t;
+}
+
+QRect ScheduleView::oknaRect(int row, int col) const
+{
+    const int W = columnWidth(m_w.st());
+    return toView(geom::oknaX(W, col), oknaTop(drawnY(row, col)), geom::kOknaW, geom::kOknaH);
+}
+
+ScheduleView::ShownText ScheduleView::shownHeader(int col) const
+{
+    static const QFontMetricsF metrics(lessonFont());
+    if (!hasTable() || col < 1 || col > table().cols())
+        return {};
+    return fitText(metrics, table().header(col), QRectF(headerRect(col)), headerRect(col).left());
+}
+
+QString ScheduleView::hintAt(QPoint viewPos) const
+{
+    if (!hasTable())
+        return {};
+    if (viewPos.y() < geom::kHeaderHeight) {
+        const int W = columnWidth(m_w.st());
+        const int col = (viewPos.x() + scrollPos().x() - geom::kPanel7Width - 5) / (W + 5) + 1;
+        if (viewPos.x() < geom::kPanel7Width || !headerRect(col).contains(viewPos))
+            return {};
+        return shownHeader(col).cut ? table().header(col) : QString();
+    }
+    const Hit h = hitTest(viewPos - QPoint(geom::kPanel7Width, geom::kHeaderHeight)); // the body viewport
+    if (h.kind == Hit::None)
+        return {};
+    const DayCell &c = table().cell(h.row, h.col);
+    const bool room = h.kind == Hit::Room;
+    if (room ? !c.kabVisible : !(c.urVisible || c.labVisible))
+        return {};
+    if (!fitCell(h.row, h.col, columnWidth(m_w.st()), drawnY(h.row, h.col), room).cut)
+        return {};
+    return room ? c.kab : c.urVisible ? c.ur : c.lab;
 }
 
 void ScheduleView::paintOkna(QPainter &p, int row, int col, int W, double y) const
@@ -112,7 +219,7 @@ void ScheduleView::paintOkna(QPainter &p, int row, int col, int W, double y) con
     static const QFont oknaFont = calibri(10);
     const DayCell &c = table().cell(row, col);
     if (c.oknaVisible) {
-        const QRectF m(geom::oknaX(W, col), y + geom::kH - geom::kOknaH / 2.0, geom::kOknaW, geom::kOknaH);
+        const QRectF m(geom::oknaX(W, col), oknaTop(y), geom::kOknaW, geom::kOknaH);
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setPen(QPen(argb(0xFFFF0000), 1));
         p.setBrush(Qt::white);

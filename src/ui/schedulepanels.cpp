@@ -28,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableWidget>
 
 namespace raspedit::ui {
@@ -104,6 +105,15 @@ protected:
     }
 };
 
+// A lesson of the teacher's week as shown: "Subject ( 5а )" may break before
+// its bracket, never inside it, so that no ")" or class stands alone on a line.
+QString weekCellDisplay(QString text)
+{
+    text.replace(QStringLiteral("( "), QStringLiteral("(\u00A0"));
+    text.replace(QStringLiteral(" )"), QStringLiteral("\u00A0)"));
+    return text;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- panels
@@ -111,8 +121,8 @@ protected:
 HoursPanel::HoursPanel(QWidget *parent) : FloatingPanel(QStringLiteral("Количество часов в день"), 300, 400, parent)
 {
     setObjectName(QStringLiteral("Rct_KolUrUch"));
-    auto *close = closeIcon("Image10", this, width());
-    connect(close, &ImageButton::clicked, this, &HoursPanel::closeClicked);
+    m_close = closeIcon("Image10", this, width());
+    connect(m_close, &ImageButton::clicked, this, &HoursPanel::closeClicked);
     auto *w = qobject_cast<MainWindow *>(parent);
     m_grid = textGrid("StringGrid2", this, w->st());
     m_grid->setGeometry(10, 38, 280, 352);
@@ -123,12 +133,27 @@ void HoursPanel::fill(const QList<UchHours> &rows)
     m_grid->clear();
     m_grid->setColumnCount(2);
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Учитель"), QStringLiteral("Кол-во часов")});
-    m_grid->setColumnWidth(0, 170);
+    // The teacher column is 170 wide, or as wide as the longest name needs
+    // up to kHoursNameMax (a longer name is cut and whole in its hint); the
+    // panel grows with it.
+    const int margin = 2 * (m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1) + 4;
+    int widest = 0;
+    for (const UchHours &h : rows)
+        widest = std::max(widest, m_grid->fontMetrics().horizontalAdvance(h.uchitel) + margin);
+    const int nameWidth = std::clamp(widest, kHoursNameMin, kHoursNameMax);
+    m_grid->setColumnWidth(0, nameWidth);
     m_grid->setColumnWidth(1, 90);
+    const int gridWidth = nameWidth + 90 + m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                          2 * m_grid->frameWidth();
+    m_grid->resize(std::max(280, gridWidth), m_grid->height());
+    resize(m_grid->width() + 20, height());
+    title()->resize(width(), title()->height());
+    m_close->move(width() - 26, m_close->y());
     m_grid->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
         auto *name = new QTableWidgetItem(rows[r].uchitel);
-        name->setToolTip(rows[r].uchitel);
+        if (m_grid->fontMetrics().horizontalAdvance(rows[r].uchitel) + margin > nameWidth)
+            name->setToolTip(rows[r].uchitel);
         m_grid->setItem(r, 0, name);
         auto *n = new QTableWidgetItem(QString::number(rows[r].hours));
         n->setTextAlignment(Qt::AlignCenter);
@@ -243,7 +268,7 @@ void TeacherWeekPanel::present(const TeacherWeek &w)
         m_grid->setRowHeight(r, w.rowHeight);
         const QStringList &row = w.cells[r];
         for (int c = 0; c < row.size(); ++c) {
-            auto *item = new QTableWidgetItem(displayText(row[c]));
+            auto *item = new QTableWidgetItem(weekCellDisplay(displayText(row[c])));
             item->setTextAlignment(Qt::AlignCenter);
             item->setToolTip(item->text()); // the 85 px columns cut long lessons short
             m_grid->setItem(r, c, item);
@@ -290,9 +315,10 @@ TeacherChoicePanel::TeacherChoicePanel(QWidget *parent)
     : FloatingPanel(teacherChoiceTitle(), 340, 180, parent)
 {
     setObjectName(QStringLiteral("Rct_uch_rasp_set"));
-    auto *close = closeIcon("Image13", this, width());
-    connect(close, &ImageButton::clicked, this, &TeacherChoicePanel::closeClicked);
-    auto *q = new QLabel(teacherChoiceQuestion(), this);
+    m_close = closeIcon("Image13", this, width());
+    connect(m_close, &ImageButton::clicked, this, &TeacherChoicePanel::closeClicked);
+    m_question = new QLabel(teacherChoiceQuestion(), this);
+    auto *q = m_question;
     q->setFont(calibri(13));
     q->setAlignment(Qt::AlignCenter);
     q->setGeometry(0, 34, width(), 22);
@@ -320,6 +346,17 @@ void TeacherChoicePanel::present(const TeacherChoice &ch)
     m_r8->setText(ch.RadioButton8);
     (ch.RadioButton7Checked ? m_r7 : m_r8)->setChecked(true);
     m_label67->setText(ch.Label67);
+    // Wide enough for both names whole (within the window).
+    const int names = std::max(m_r7->sizeHint().width(), m_r8->sizeHint().width());
+    const int most = parentWidget() ? std::max(340, parentWidget()->width() - 40) : 340;
+    const int w = std::clamp(names + 60, 340, most);
+    resize(w, height());
+    title()->resize(w, title()->height());
+    m_question->resize(w, m_question->height());
+    m_close->move(w - 26, m_close->y());
+    for (QRadioButton *r : {m_r7, m_r8})
+        r->resize(w - 50, r->height());
+    m_button->move((w - m_button->width()) / 2, m_button->y());
 }
 
 bool TeacherChoicePanel::firstChecked() const

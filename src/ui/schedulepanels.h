@@ -42,12 +42,18 @@ class SchedulePage;
 class ScheduleView;
 class RectButton;
 
+// The teacher column of "Количество часов в день": 170 wide, wider for longer names up to the most.
+inline constexpr int kHoursNameMin = 170;
+inline constexpr int kHoursNameMax = 400;
+
 // "Количество часов в день": the teachers of the day and their lessons.
 class HoursPanel : public FloatingPanel
 {
     Q_OBJECT
 public:
     explicit HoursPanel(QWidget *parent);
+    // The rows; the teacher column and the panel widen to the longest name
+    // (within kHoursNameMax; a longer name is cut with "…" and whole in its hint).
     void fill(const QList<UchHours> &rows);
     QTableWidget *grid() const { return m_grid; } // StringGrid2
 
@@ -56,6 +62,7 @@ signals:
 
 private:
     QTableWidget *m_grid;
+    ImageButton *m_close;
 };
 
 // "Не указаны учителя": the lessons whose teacher the load does not name.
@@ -128,6 +135,7 @@ class TeacherChoicePanel : public FloatingPanel
     Q_OBJECT
 public:
     explicit TeacherChoicePanel(QWidget *parent);
+    // The two teachers as choices; the panel widens so that both names show whole.
     void present(const TeacherChoice &ch);
     bool firstChecked() const;
     QRadioButton *first() const { return m_r7; }
@@ -140,6 +148,8 @@ signals:
 
 private:
     QRadioButton *m_r7, *m_r8;
+    QLabel *m_question;
+    ImageButton *m_close;
     QLabel *m_label67;
     QPushButton *m_button;
 };

@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -40,6 +41,13 @@ constexpr int kMemoH = 50;
 constexpr int kTrackThickness = 12;
 
 // Virtual key code of a released key, as the editing engine knows them (0: any other key).
+// An editor too narrow for its text shows the whole as its hint.
+void setCutHint(QLineEdit *e)
+{
+    const bool cut = e->fontMetrics().horizontalAdvance(e->text()) > e->width() - 4;
+    e->setToolTip(cut ? e->text() : QString());
+}
+
 int virtualKey(int qtKey)
 {
     switch (qtKey) {
@@ -92,6 +100,15 @@ void drawSneg(QPainter &p, const QRect &r, bool frozen, bool enabled)
 // ---------------------------------------------------------------------------
 // The three painted parts.
 
+// The hint of a cut text, or none (an empty hint hides the last one).
+static void showHint(QWidget *w, const QHelpEvent *e, const QString &hint)
+{
+    if (hint.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(e->globalPos(), hint, w);
+}
+
 // A white background filled by the widget itself.
 static void fillWhite(QWidget *w)
 {
@@ -114,6 +131,14 @@ public:
 
 protected:
     void wheelEvent(QWheelEvent *e) override { e->accept(); }
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::ToolTip) {
+            showHint(this, static_cast<QHelpEvent *>(e), m_v.hintAt(mapTo(&m_v, static_cast<QHelpEvent *>(e)->pos())));
+            return true;
+        }
+        return QWidget::event(e);
+    }
 
     ScheduleView &m_v;
 };
@@ -137,7 +162,7 @@ protected:
             if (x + W < kPanel7W || x > width())
                 continue;
             const QRect r(x, 12, W, 18);
-            p.drawText(r, Qt::AlignCenter, t.header(c));
+            p.drawText(r, Qt::AlignCenter, m_v.shownHeader(c).text);
         }
         p.setPen(argb(0xFFD0D0D0));
         p.drawLine(0, height() - 1, width(), height() - 1);
@@ -195,6 +220,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *e) override { m_v.paintBody(viewport(), e->rect()); }
+    bool viewportEvent(QEvent *e) override
+    {
+        if (e->type() == QEvent::ToolTip) {
+            auto *he = static_cast<QHelpEvent *>(e);
+            showHint(viewport(), he, m_v.hintAt(viewport()->mapTo(&m_v, he->pos())));
+            return true;
+        }
+        return QAbstractScrollArea::viewportEvent(e);
+    }
     void scrollContentsBy(int, int) override { m_v.onScroll(); }
     void mousePressEvent(QMouseEvent *e) override
     {
@@ -580,6 +614,7 @@ void ScheduleView::placeEditors()
         if (m_editUr->text() != c.ur)
             m_editUr->setText(c.ur);
         m_editUr->setGeometry(r);
+        setCutHint(m_editUr);
         m_editUr->show();
     } else {
         m_editUr->hide();
@@ -595,6 +630,7 @@ void ScheduleView::placeEditors()
         if (m_editKab->text() != c.kab)
             m_editKab->setText(c.kab);
         m_editKab->setGeometry(r);
+        setCutHint(m_editKab);
         m_editKab->show();
     } else {
         m_editKab->hide();

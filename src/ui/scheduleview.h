@@ -17,6 +17,7 @@
 
 #include <QDate>
 #include <QRect>
+#include <QRectF>
 #include <QWidget>
 #include <algorithm>
 #include <cstdint>
@@ -87,8 +88,23 @@ public:
     // seen; a cell scrolled out of sight gives a rectangle outside the body).
     QRect cellRect(int row, int col) const; // lesson box
     QRect kabRect(int row, int col) const;  // room box
+    QRect oknaRect(int row, int col) const; // gap marker OknaKrug
     QRect snegRect(int row) const;          // freeze toggle RaspSneg_Img
     QRect headerRect(int col) const;        // class name in the header strip
+    // What a box of the table shows and where (in this widget's coordinates):
+    // a text too long for its box, or for the part of it beside the gap marker
+    // or the padlock, is cut with "…".
+    struct ShownText
+    {
+        QString text;
+        QRectF rect;
+        bool cut = false; // the text shown is not the whole
+    };
+    ShownText shownText(int row, int col, bool room) const; // room box, or lesson box (or locked cell's label)
+    ShownText shownHeader(int col) const;                   // class name in the header strip
+    // The hint over a point of this widget: the whole text of a box or class
+    // name that is shown cut, else empty.
+    QString hintAt(QPoint viewPos) const;
     // The body's scroll position (viewport X, Y).
     QPoint scrollPos() const;
     void scrollTo(QPoint p);
@@ -150,6 +166,7 @@ private:
     QRect toView(double x, double y, int w, int h) const;
     QSize contentSize() const;
     double drawnY(int row, int col) const;
+    ShownText fitCell(int row, int col, int W, double y, bool room) const; // body coordinates
     void paintCell(QPainter &p, int row, int col, int W, double y) const;
     void paintOkna(QPainter &p, int row, int col, int W, double y) const; // the gap marker of a cell
     void paintBody(QWidget *viewport, const QRect &clip);

@@ -33,8 +33,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <memory>
@@ -96,6 +98,8 @@ private slots:
     void arrangementThroughButtonsThenSave();
     void gridWeekdaysAndBadges();
     void teacherWeek();
+    void teacherWeekKeepsBracketsWhole();
+    void teacherChoiceShowsLongNames();
 
 private:
     // The demonstration school's Monday put on the table from the grid.
@@ -197,6 +201,14 @@ void TstPanels::hoursOfTheDay()
         total += want[r].hours;
     }
     QVERIFY(total > 0);
+    // Every name whole: the teacher column as wide as the longest name needs,
+    // both columns within the grid's viewport and the grid within the panel.
+    const int margin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    for (int r = 0; r < grid->rowCount(); ++r)
+        QVERIFY2(grid->fontMetrics().horizontalAdvance(grid->item(r, 0)->text()) + margin <= grid->columnWidth(0),
+                 qPrintable(grid->item(r, 0)->text()));
+    QTRY_VERIFY(grid->columnWidth(0) + grid->columnWidth(1) <= grid->viewport()->width());
+    QVERIFY(panel->rect().contains(grid->geometry()));
     click(child<QWidget>(*m_w, "Image10"));
     QVERIFY(!panel->isVisible());
     QVERIFY(child<QWidget>(*m_w, "Tab_1")->isEnabled());
@@ -309,6 +321,9 @@ void TstPanels::lockListAndRemoveAll()
     auto *list = child<QListWidget>(*m_w, "sCheckListBox1");
     const QList<LockListEntry> &state = m_w->st().sCheckListBox1;
     QCOMPARE(list->count(), state.size());
+    // The school's subjects ("Астрономия", "Физкультура") show whole beside the scroll bar.
+    QVERIFY(list->count() > 10);
+    QVERIFY(list->sizeHintForColumn(0) <= list->viewport()->width());
     int item = -1;
     for (int k = 0; k < state.size() && item < 0; ++k)
         for (int j = 1; j <= table().cols() && item < 0; ++j)
@@ -604,7 +619,8 @@ void TstPanels::teacherWeek()
     QCOMPARE(grid->horizontalHeaderItem(1)->text(), daySet(1));
     QCOMPARE(grid->currentRow(), 0);
     QCOMPARE(grid->currentColumn(), 1);
-    QVERIFY(grid->item(r1 - 1, 1)->text().contains(table().cell(r1, c1).ur + QStringLiteral(" ( ")));
+    // (the class and its brackets are held together by no-break spaces)
+    QVERIFY(grid->item(r1 - 1, 1)->text().replace(QChar(0xA0), u' ').contains(table().cell(r1, c1).ur + QStringLiteral(" ( ")));
     QVERIFY(child<QWidget>(*m_w, "Image14")->isVisible());
     QVERIFY(!child<QWidget>(*m_w, "Rectangle44")->isVisible());
 
@@ -665,6 +681,76 @@ void TstPanels::teacherWeek()
     QVERIFY(child<QWidget>(*m_w, "Tab_1")->isEnabled());
     QVERIFY(table().cell(r2, c2).ur.isEmpty());
     QCOMPARE(setkaUr(st, fc, fr + 1, c2), moved);
+}
+
+// A lesson of the teacher's week too long for its column wraps before its
+// bracket: "( 5а )" stays whole on one line, no ")" stands alone, and the row
+// is high enough for the lines.
+void TstPanels::teacherWeekKeepsBracketsWhole()
+{
+    ProgramState &st = m_w->st();
+    enterGrid();
+    int r1 = 0, c1 = 0;
+    for (int i = 1; i <= table().rows() && !r1; ++i)
+        for (int j = 1; j <= table().cols() && !r1; ++j)
+            if (!table().cell(i, j).uch.isEmpty() && !table().cell(i, j).uch.contains(u','))
+                r1 = i, c1 = j;
+    QVERIFY(r1 > 0);
+    const QString teacher = table().cell(r1, c1).uch;
+    // The teacher also gives "Астрономия" in that class, on Tuesday's first lesson.
+    for (QStringList &row : st.mas_Nagruzka)
+        if (row.value(1) == teacher)
+            row[c1 + 2] += QStringLiteral("Астрономия\r");
+    st.Setka[2].SetkaMasUr[1][c1] = QStringLiteral("Астрономия");
+    cellMenu(r1, c1, "MenuItem25");
+    auto *grid = child<QTableWidget>(*m_w, "StringGrid3");
+    QVERIFY(grid && grid->isVisible());
+    QTableWidgetItem *item = grid->item(0, 2);
+    QVERIFY(item->text().startsWith(QStringLiteral("Астрономия")));
+    // The lines as the grid lays them out at the column's width.
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    QTextLayout layout(item->text(), grid->font());
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrap);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+        l.setLineWidth(grid->columnWidth(2) - 2 * margin);
+        lines << item->text().mid(l.textStart(), l.textLength()).trimmed();
+    }
+    layout.endLayout();
+    QVERIFY2(lines.size() > 1, qPrintable(lines.join(u'|'))); // it does not fit one line
+    for (const QString &line : lines)
+        QVERIFY2(line.contains(u'(') == line.contains(u')'), qPrintable(lines.join(u'|')));
+    QVERIFY(grid->rowHeight(0) >= static_cast<QAbstractItemView *>(grid)->sizeHintForRow(0));
+    click(child<QWidget>(*m_w, "Image12"));
+}
+
+// The choice between two teachers shows both names whole, however long.
+void TstPanels::teacherChoiceShowsLongNames()
+{
+    enterGrid();
+    int r = 0, c = 0;
+    for (int i = 1; i <= table().rows() && !r; ++i)
+        for (int j = 1; j <= table().cols() && !r; ++j)
+            if (!table().cell(i, j).ur.isEmpty())
+                r = i, c = j;
+    QVERIFY(r > 0);
+    const QString longName = QStringLiteral("Остроградский-Вышнеградский Константин Аполлинариевич");
+    table().cell(r, c).uch = QStringLiteral("Ким Ю, ") + longName;
+    cellMenu(r, c, "MenuItem25");
+    auto *choice = child<QWidget>(*m_w, "Rct_uch_rasp_set");
+    QVERIFY(choice->isVisible());
+    for (const char *name : {"RadioButton7", "RadioButton8"}) {
+        auto *radio = child<QRadioButton>(*m_w, name);
+        QVERIFY(radio->width() >= radio->sizeHint().width());
+        QVERIFY(choice->rect().contains(radio->geometry()));
+    }
+    QCOMPARE(child<QRadioButton>(*m_w, "RadioButton8")->text(), longName);
+    QVERIFY(choice->rect().contains(child<QWidget>(*m_w, "Button7")->geometry()));
+    click(child<QWidget>(*m_w, "Image13"));
+    QVERIFY(!choice->isVisible());
 }
 
 QTEST_MAIN(TstPanels)

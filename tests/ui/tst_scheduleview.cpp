@@ -8,6 +8,7 @@
 #include "ui/messagepanels.h"
 #include "ui/schedulepage.h"
 #include "ui/scheduleview.h"
+#include "ui/style.h"
 #include "ui/widgets.h"
 #include "uitestutil.h"
 
@@ -32,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <memory>
 
@@ -91,6 +93,7 @@ private slots:
     void datePickersIgnoreStrayWheelAndSpeakRussian();
     void teacherLabelFollowsFocusWhole();
     void focusStaysInTheTableAndNote();
+    void longTextsCutWithHint();
 
 private:
     ScheduleView *view() const { return m_w->schedulePage()->view(); }
@@ -496,6 +499,80 @@ void TstScheduleView::focusStaysInTheTableAndNote()
     memo->setFocus();
     QTest::keyClick(memo, Qt::Key_Tab);
     QVERIFY(!memo->toPlainText().contains(QLatin1Char('\t')));
+}
+
+// At the narrowest columns a lesson, a room or a class name too long for its
+// box is cut with "…" inside the box and its whole text is the hint; a short
+// one stays whole without a hint. The gap marker covers no ink of the lesson,
+// and the room moves aside from it.
+void TstScheduleView::longTextsCutWithHint()
+{
+    m_w->st().settings.TrackBar3 = kMinColumnWidth;
+    view()->RaspWidth(kMinColumnWidth);
+    view()->scrollTo(QPoint(0, 0));
+    const int c = openColumn();
+    QVERIFY(c > 0);
+    const QString lesson = QStringLiteral("Изобразит. искусство"), room = QStringLiteral("Спортзал");
+    const QString klass = QStringLiteral("11-информатика");
+    t().cell(1, c).ur = lesson;
+    t().cell(1, c).kab = room;
+    t().cell(2, c).ur = QStringLiteral("ИЗО");
+    t().cell(2, c).kab = QStringLiteral("12");
+    t().header(c) = klass;
+    t().focus = {DayFocus::Lesson, 4, c}; // the editor stays away from the cells looked at
+    view()->refresh();
+
+    const struct
+    {
+        int row;
+        bool room;
+        QString whole;
+        bool cut;
+    } boxes[] = {{1, false, lesson, true}, {2, false, QStringLiteral("ИЗО"), false}, {2, true, QStringLiteral("12"), false}};
+    for (const auto &b : boxes) {
+        const ScheduleView::ShownText s = view()->shownText(b.row, c, b.room);
+        const QRect box = b.room ? view()->kabRect(b.row, c) : view()->cellRect(b.row, c);
+        QCOMPARE(s.cut, b.cut);
+        QVERIFY(QRectF(box).contains(s.rect));
+        QVERIFY(QFontMetricsF(calibri(12, !b.room)).horizontalAdvance(s.text) <= s.rect.width() + 0.5);
+        if (b.cut) {
+            QVERIFY(s.text.endsWith(u'…'));
+            QVERIFY(b.whole.startsWith(s.text.chopped(1)));
+        } else {
+            QCOMPARE(s.text, b.whole);
+            QVERIFY(qAbs(s.rect.center().x() - QRectF(box).center().x()) < 1); // centred
+        }
+        QCOMPARE(view()->hintAt(box.center()), b.cut ? b.whole : QString());
+    }
+    // The hint shows through the body's own tooltip event.
+    const QPoint at = inViewport(view()->cellRect(1, c));
+    QHelpEvent help(QEvent::ToolTip, at, vp()->mapToGlobal(at));
+    QApplication::sendEvent(vp(), &help);
+    QTRY_COMPARE(QToolTip::text(), lesson);
+    QToolTip::hideText();
+    // The class name in the header strip.
+    QVERIFY(view()->shownHeader(c).cut);
+    QCOMPARE(view()->hintAt(view()->headerRect(c).center()), klass);
+
+    // Under the gap marker's place in the lesson box there is no ink of a
+    // lesson that fills the box (drawn without the marker).
+    t().cell(1, c).ur = QStringLiteral("ДДДДДДДДДД");
+    view()->refresh();
+    const QImage img = vp()->grab().toImage();
+    const QRect under = view()->oknaRect(1, c).intersected(view()->cellRect(1, c).adjusted(1, 1, -1, -1));
+    for (int y = under.top(); y <= under.bottom(); ++y)
+        for (int x = under.left(); x <= under.right(); ++x) {
+            const QPoint p = vp()->mapFrom(view(), QPoint(x, y));
+            QVERIFY2(img.pixelColor(p) == QColor(Qt::white), qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
+        }
+    // With the marker shown the room keeps right of it, cut where needed.
+    t().cell(1, c).okna = QStringLiteral("1");
+    t().cell(1, c).oknaVisible = true;
+    view()->refresh();
+    const ScheduleView::ShownText r = view()->shownText(1, c, true);
+    QVERIFY(r.rect.left() > view()->oknaRect(1, c).right());
+    QCOMPARE(view()->hintAt(view()->kabRect(1, c).center()), r.cut ? room : QString());
+    QVERIFY(!view()->shownText(2, c, true).cut);
 }
 
 QTEST_MAIN(TstScheduleView)

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,6 +86,7 @@ private slots:
     void oldFilesImportedOnce();
     void removalPanel();
     void demoSchool();
+    void loadPageLongNames();
 
 private:
     QTemporaryDir m_runtime;
@@ -602,6 +604,83 @@ void TstWindow::demoSchool()
     QCOMPARE(cli.exitCode(), 1);
     QVERIFY(!cli.readAllStandardError().isEmpty());
     QCOMPARE(rows(dir.path(), QStringLiteral("Nagruzka")), before);
+}
+
+// On "Нагрузка" every teacher name is whole: each row is as high as its name
+// wrapped at the column's width, also after a lower window brings the scroll
+// bar (which narrows the column) and after it goes again. A load cell keeps
+// one line per subject within its row; a subject too long for the column is
+// cut and the cell's hint lists the subjects whole.
+void TstWindow::loadPageLongNames()
+{
+    QTemporaryDir dir;
+    const QString longName = QStringLiteral("Королева-Щербакова Александра Владимировна");
+    const QStringList subjects{QStringLiteral("Изобразит. искусство"), QStringLiteral("Обществознание"),
+                               QStringLiteral("Астрономия")};
+    const QList<QStringList> steps{
+        {QStringLiteral("demo")},
+        {QStringLiteral("ref"), QStringLiteral("add-teacher"), longName},
+        QStringList{QStringLiteral("ref"), QStringLiteral("set-load"), longName, QStringLiteral("5а")} + subjects,
+        {QStringLiteral("ref"), QStringLiteral("add-teacher"),
+         QStringLiteral("Остроградский-Вышнеградский Константин Аполлинариевич")}};
+    for (const QStringList &args : steps) {
+        QProcess cli;
+        cli.start(QStringLiteral(RASPEDIT_CLI), QStringList{QStringLiteral("--base"), dir.path()} + args);
+        QVERIFY(cli.waitForFinished(120000));
+        QCOMPARE(cli.exitCode(), 0);
+    }
+    MainWindow w(dir.path());
+    w.resize(1300, 900);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.SostMeuProg(false, true, false, false, false);
+    auto *ped = child<QTableWidget>(w, "SGPedFIO");
+    QVERIFY(ped && ped->isVisible());
+    const auto namesWhole = [ped] {
+        if (ped->columnWidth(1) != ped->viewport()->width())
+            return false;
+        for (int r = 0; r < ped->rowCount(); ++r)
+            if (ped->rowHeight(r) < static_cast<QAbstractItemView *>(ped)->sizeHintForRow(r))
+                return false;
+        return true;
+    };
+    QTRY_VERIFY(namesWhole());
+    for (const int height : {450, 1400}) {
+        w.resize(1300, height);
+        QTRY_COMPARE(ped->verticalScrollBar()->isVisible(), height < 1000);
+        QTRY_VERIFY(namesWhole());
+    }
+
+    int row = -1;
+    for (int r = 0; r < ped->rowCount(); ++r)
+        if (ped->item(r, 1)->text() == longName)
+            row = r;
+    QVERIFY(row >= 0);
+    ped->setCurrentCell(row, 1);
+    auto *load = child<QTableWidget>(w, "SGPredmet");
+    QVERIFY(load->isVisible());
+    QCOMPARE(load->horizontalHeaderItem(1)->text().toLower(), QStringLiteral("5а"));
+    QCOMPARE(load->item(0, 1)->text(), subjects.join(u'\n'));
+    QCOMPARE(load->item(0, 1)->toolTip(), subjects.join(u'\n'));
+    QVERIFY(!load->wordWrap());
+    QVERIFY(load->rowHeight(0) >= static_cast<QAbstractItemView *>(load)->sizeHintForRow(0));
+    QVERIFY(load->rowHeight(0) >= 3 * load->fontMetrics().lineSpacing());
+    // A cell whose subjects fit needs no hint.
+    int fitting = 0;
+    for (int r = 0; r < ped->rowCount() && !fitting; ++r) {
+        ped->setCurrentCell(r, 1);
+        for (int c = 1; c < load->columnCount(); ++c) {
+            const QStringList lines = load->item(0, c)->text().split(u'\n', Qt::SkipEmptyParts);
+            if (!lines.isEmpty() && std::all_of(lines.begin(), lines.end(), [&](const QString &l) {
+                    return load->fontMetrics().horizontalAdvance(l) < load->columnWidth(c) - 12;
+                })) {
+                QCOMPARE(load->item(0, c)->toolTip(), QString());
+                ++fitting;
+            }
+        }
+    }
+    QVERIFY(fitting > 0);
+    w.setFatalExitHandler([] {});
 }
 
 QTEST_MAIN(TstWindow)
