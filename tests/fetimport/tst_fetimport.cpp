@@ -367,7 +367,7 @@ void TstFetImport::replaceOnlyWhenConfirmed()
     m_p.answers = {u"Нет"_s};
     const FetImportResult no = import(kFortnight);
     QCOMPARE(no.status, FetImportResult::Refused);
-    QCOMPARE(m_p.questions, QStringList{fetReplaceQuestion()});
+    QCOMPARE(m_p.questions, QStringList{fetReplaceQuestion(st().adr)});
     QCOMPARE(dump(m_s->db()), before);
     QCOMPARE(classes().size(), 4);
 

@@ -138,7 +138,7 @@ void TstFetImportUi::fortnightReplacesAfterQuestion()
     QString asked;
     answerNext(*m_w, u"Нет"_s, &asked);
     importFromFet(*m_w, *m_w->loadPage(), fortnight);
-    QCOMPARE(asked, displayText(fetReplaceQuestion()));
+    QCOMPARE(asked, displayText(fetReplaceQuestion(m_w->st().adr)));
     QVERIFY(!summary()->isVisible());
     QCOMPARE(classHeaders().size(), 4);
 
