@@ -546,23 +546,28 @@ int fetFirstWeekLength(const QStringList &days)
     const qsizetype n = days.size();
     if (n <= kWeekdays)
         return static_cast<int>(n);
-    // Day k opens the second week when its name differs from the first day's
-    // only in a mark of a letter or two: "A-Monday" / "B-Monday", "Mo1" / "Mo2".
-    const auto opensWeek = [&](qsizetype k) {
-        const QString &a = days.first(), &b = days[k];
-        if (a == b)
-            return true;
+    // The second week repeats the first when each day's name differs from
+    // the name k days before only in a mark of a letter or two: "A-Monday" /
+    // "B-Monday", "Mo1" / "Mo2".
+    const auto marked = [](const QString &a, const QString &b) {
         qsizetype pre = 0;
         while (pre < a.size() && pre < b.size() && a[pre] == b[pre])
             ++pre;
         qsizetype suf = 0;
         while (suf < a.size() - pre && suf < b.size() - pre && a[a.size() - 1 - suf] == b[b.size() - 1 - suf])
             ++suf;
-        return a.size() - pre - suf <= 2 && b.size() - pre - suf <= 2 && pre + suf > 0;
+        return a != b && a.size() - pre - suf <= 2 && b.size() - pre - suf <= 2 && pre + suf > 0;
     };
-    for (int k : {5, 6, 7})
-        if (opensWeek(k))
-            return k;
+    const auto repeats = [&](int k) {
+        for (qsizetype i = 0; i + k < n; ++i)
+            if (!marked(days[i], days[i + k]))
+                return false;
+        return true;
+    };
+    for (bool whole : {true, false})
+        for (int k : {5, 6, 7})
+            if ((!whole || n % k == 0) && repeats(k))
+                return k;
     for (int k : {5, 6})
         if (n % k == 0)
             return k;
