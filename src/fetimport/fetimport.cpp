@@ -68,7 +68,7 @@ int classKey(const QString &name)
 // check is quadratic).
 void separateTeacherNames(QStringList &names)
 {
-    constexpr qsizetype kCheckedTeachers = 2000;
+    constexpr qsizetype kCheckedTeachers = 1000;
     if (names.size() > kCheckedTeachers)
         return;
     const auto inside = [&](const QString &x, qsizetype self) {
@@ -77,7 +77,7 @@ void separateTeacherNames(QStringList &names)
                 return true;
         return false;
     };
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 16; ++round) {
         bool changed = false;
         for (qsizetype i = 0; i < names.size(); ++i) {
             if (!inside(names[i], i))
