@@ -4,6 +4,7 @@
 #include "loadpage.h"
 #include "mainwindow.h"
 #include "messagepanels.h"
+#include "schedule/daytable.h"
 #include "schedulepage.h"
 #include "settingspage.h"
 #include "style.h"
