@@ -531,14 +531,14 @@ FetImportPlan planFetImport(const FetSchool &s, int firstDay, int lastDay)
 
 QString fetReplaceQuestion(const QString &adr)
 {
-    QString q = QStringLiteral("В программе уже есть классы.\r\nЗаменить классы, учителей с нагрузкой, кабинеты и сетку данными из FET?");
     const OldSchoolFiles files = oldSchoolFiles(adr);
-    if (!files.isEmpty())
-        q += QStringLiteral("\r\nСохраненные расписания дней (%1) и документы (%2) прежней школы будут перенесены "
-                            "в новую папку «Архив до импорта FET ...» рядом с папками r_data и raspisanie.")
-                 .arg(files.days.size())
-                 .arg(files.documents.size());
-    return q;
+    if (files.isEmpty())
+        return QStringLiteral("В программе уже есть классы.\r\nЗаменить классы, учителей с нагрузкой, кабинеты и сетку данными из FET?");
+    // Four lines of the question panel.
+    return QStringLiteral("Заменить классы, учителей, нагрузку, кабинеты и сетку данными из FET?\r\n"
+                          "Сохраненные дни (%1) и документы (%2) будут перенесены в папку архива.")
+        .arg(files.days.size())
+        .arg(files.documents.size());
 }
 
 int fetFirstWeekLength(const QStringList &days)

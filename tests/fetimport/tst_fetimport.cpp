@@ -532,12 +532,12 @@ void TstFetImport::replaceOnlyWhenConfirmed()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("old school");
     }
-    QVERIFY(fetReplaceQuestion(st().adr).contains(u"Сохраненные расписания дней (2) и документы (1) прежней школы будут перенесены"_s));
+    QVERIFY(fetReplaceQuestion(st().adr).contains(u"Сохраненные дни (2) и документы (1) будут перенесены в папку архива."_s));
     m_p.questions.clear();
     const FetImportResult yes = import(kFortnight); // the prompt answers "Да"
     QVERIFY2(yes.done(), qPrintable(yes.message));
     QCOMPARE(m_p.questions.size(), 1);
-    QVERIFY(m_p.questions.first().contains(u"расписания дней (2) и документы (1)"_s));
+    QVERIFY(m_p.questions.first().contains(u"дни (2) и документы (1)"_s));
     QVERIFY(!yes.summary.archiveFolder.isEmpty());
     QCOMPARE(yes.summary.archivedFiles, 3);
     QVERIFY(yes.summary.archiveError.isEmpty());

@@ -173,7 +173,7 @@ void TstFetImportUi::fortnightReplacesAfterQuestion()
     chooseDays(6, true);
     answerNext(*m_w, u"Да"_s, &asked);
     importFromFet(*m_w, *m_w->loadPage(), fortnight);
-    QVERIFY2(asked.contains(u"Сохраненные расписания дней (1) и документы (0) прежней школы будут перенесены"_s), qPrintable(asked));
+    QVERIFY2(asked.contains(u"Сохраненные дни (1) и документы (0) будут перенесены в папку архива."_s), qPrintable(asked));
     QVERIFY(!QFile::exists(day.fileName()));
     QVERIFY(summary()->text().contains(u"перенесены в папку "_s + m_school->path() + u"/Архив до импорта FET "_s));
     QVERIFY(summary()->text().contains(u"классов: 1\n"_s));
