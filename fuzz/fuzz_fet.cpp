@@ -4,6 +4,7 @@
 // and rolled back (a whole school's import takes longer than the one second
 // that counts as a hang). The first byte chooses the FET days brought in.
 #include "fetimport/fetimport.h"
+#include "fetimport/fetnames.h"
 #include "schoolfuzz.h"
 
 #include <QSet>
@@ -36,14 +37,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     check(QSet<QString>(plan.classes.cbegin(), plan.classes.cend()).size() == plan.classes.size(), "unique class names");
     for (const QString &c : plan.classes)
         check(!c.trimmed().isEmpty(), "an empty class name");
+    check(QSet<QString>(plan.teachers.cbegin(), plan.teachers.cend()).size() == plan.teachers.size(), "unique teacher names");
+    // A name inside another would make the program see one teacher in the other's lessons.
+    if (plan.teachers.size() <= 200)
+        for (const QString &a : plan.teachers)
+            for (const QString &b : plan.teachers)
+                check(a == b || !b.contains(a), "a teacher name inside another");
     check(plan.load.size() <= plan.teachers.size(), "load rows of teachers");
     for (const auto &row : plan.load)
         check(row.size() <= plan.classes.size(), "load cells of classes");
     check(plan.grid.size() == kWeekdays && plan.rowsUsed >= 0 && plan.rowsUsed <= kMaxUrLimit, "the grid's size");
     for (const auto &day : plan.grid) {
         check(day.size() == kMaxUrLimit, "rows of a grid day");
-        for (const auto &row : day)
+        for (const auto &row : day) {
             check(row.size() == plan.classes.size(), "cells of a grid row");
+            for (const FetCell &cell : row)
+                check(cell.subject.size() <= kFetSubjectLength && cell.room.size() <= kFetRoomLength, "a cell's length");
+        }
     }
     if (plan.classes.size() <= 12 && plan.teachers.size() <= 40 && slowPathFor(xml, 32)) {
         opt.replace = true;

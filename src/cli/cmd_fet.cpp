@@ -3,6 +3,7 @@
 
 #include "fetimport/fetimport.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace raspedit::cli {
@@ -11,6 +12,7 @@ int cmdImportFet(Context &ctx, const QStringList &args)
 {
     QString file;
     FetImportOptions opt;
+    bool daysGiven = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         if (a == QLatin1String("--replace")) {
@@ -22,6 +24,7 @@ int cmdImportFet(Context &ctx, const QStringList &args)
                 return usageError(QStringLiteral("--days FIRST-LAST, например --days 1-6"));
             opt.firstDay = m.captured(1).toInt();
             opt.lastDay = m.captured(2).toInt();
+            daysGiven = true;
         } else if (file.isEmpty() && !a.startsWith(QLatin1String("--"))) {
             file = a;
         } else {
@@ -35,6 +38,11 @@ int cmdImportFet(Context &ctx, const QStringList &args)
     QString error;
     if (!readFetFile(file, &school, &error))
         return fail(error);
+    // A fortnight's second Monday must not land on Saturday unasked: the
+    // window asks which days to take, the command line wants --days.
+    if (!daysGiven && school.days.size() > kWeekdays && !school.starts.isEmpty())
+        return fail(fetChooseDaysMessage(school.days));
+    opt.sourceName = QFileInfo(file).fileName();
     if (!ctx.st().mas_Klass.isEmpty() && !opt.replace)
         return fail(fetNotEmptyMessage());
     const FetImportResult r = importFet(ctx.st(), ctx.db(), ctx.prompt, school, opt);
@@ -52,8 +60,15 @@ int cmdImportFet(Context &ctx, const QStringList &args)
                           {QStringLiteral("loadCells"), s.loadCells},
                           {QStringLiteral("gridLessons"), s.gridLessons},
                           {QStringLiteral("lessonCount"), s.lessonCount},
+                          {QStringLiteral("mergedLessons"), s.mergedLessons},
+                          {QStringLiteral("sharedLessons"), s.sharedLessons},
                           {QStringLiteral("renamed"), toJson(s.renamed)},
-                          {QStringLiteral("dropped"), dropped}});
+                          {QStringLiteral("dropped"), dropped},
+                          {QStringLiteral("archiveFolder"), s.archiveFolder},
+                          {QStringLiteral("archivedFiles"), s.archivedFiles},
+                          {QStringLiteral("archiveError"), s.archiveError},
+                          {QStringLiteral("reportFile"), s.reportFile},
+                          {QStringLiteral("reportError"), s.reportError}});
     return Ok;
 }
 

@@ -29,7 +29,17 @@ public:
                 m_text.clear();
                 if (!start(error))
                     return false;
+            } else if (t == QXmlStreamReader::DTD) {
+                // FET writes no document type declaration; one that declares
+                // entities is a way to blow a small file up into gigabytes.
+                if (!m_xml.entityDeclarations().isEmpty() || !m_xml.notationDeclarations().isEmpty())
+                    return fail(error, QStringLiteral("Файл FET не загружен: в нём объявлены сущности XML "
+                                                      "(<!DOCTYPE ... <!ENTITY>), а в файлах FET их не бывает."));
             } else if (t == QXmlStreamReader::Characters) {
+                if (m_text.size() + m_xml.text().size() > kFetMaxText)
+                    return fail(error, QStringLiteral("Файл FET повреждён: текст элемента <%1> длиннее %2 знаков.")
+                                           .arg(leaf().left(40))
+                                           .arg(kFetMaxText));
                 m_text += m_xml.text();
             } else if (t == QXmlStreamReader::EndElement) {
                 if (!end(error))
@@ -88,6 +98,24 @@ private:
     }
     QString leaf() const { return m_path.isEmpty() ? QString() : m_path.last(); }
     QString text() const { return m_text.trimmed(); }
+    // A name as FET keeps it: "HEN" and "HEN " are two teachers there. Only
+    // the line breaks and indentation of a pretty-printed file go.
+    QString nameText() const
+    {
+        QStringView v(m_text);
+        const auto layout = [](QStringView w) { return w.contains(u'\n') || w.contains(u'\r'); };
+        qsizetype b = 0;
+        while (b < v.size() && v.at(b).isSpace())
+            ++b;
+        if (layout(v.left(b)))
+            v = v.mid(b);
+        qsizetype e = v.size();
+        while (e > 0 && v.at(e - 1).isSpace())
+            --e;
+        if (layout(v.mid(e)))
+            v = v.left(e);
+        return v.toString();
+    }
 
     bool tooMany(qsizetype n, int limit, const QString &what, QString *error)
     {
@@ -144,7 +172,7 @@ private:
         const QString l = leaf();
         // Names: <Day><Name>x</Name></Day>, or the older <Day>x</Day>.
         if (l == QLatin1String("Name") && m_path.size() >= 4) {
-            m_name = text();
+            m_name = nameText();
             if (under({"Students_List", "Year"}, 1) && !m_s.years.isEmpty())
                 m_s.years.last().name = m_name;
             else if (under({"Students_List", "Year", "Group"}, 1) && !m_s.years.isEmpty() &&
@@ -188,7 +216,7 @@ private:
     bool addName(QStringList &list, int limit, const QString &what, QString *error)
     {
         if (m_name.isEmpty())
-            m_name = text(); // the older layout: the name is the element's own text
+            m_name = nameText(); // the older layout: the name is the element's own text
         if (tooMany(list.size(), limit, what, error))
             return false;
         if (!m_name.isEmpty())
@@ -200,12 +228,13 @@ private:
     void activityField(const QString &l)
     {
         const QString t = text();
+        const QString name = nameText();
         if (l == QLatin1String("Teacher") && !t.isEmpty() && m_activity.teachers.size() < 100)
-            m_activity.teachers.append(t);
+            m_activity.teachers.append(name);
         else if (l == QLatin1String("Students") && !t.isEmpty() && m_activity.students.size() < 1000)
-            m_activity.students.append(t);
+            m_activity.students.append(name);
         else if (l == QLatin1String("Subject"))
-            m_activity.subject = t;
+            m_activity.subject = t.isEmpty() ? QString() : name;
         else if (l == QLatin1String("Id"))
             m_activity.id = static_cast<int>(std::min<qint64>(number(t), 1000000000));
         else if (l == QLatin1String("Duration"))
@@ -226,18 +255,19 @@ private:
     void constraintField(const QString &l)
     {
         const QString t = text();
+        const QString name = nameText();
         if (l == QLatin1String("Weight_Percentage"))
             m_constraint.weight = t.toDouble();
         else if (l == QLatin1String("Activity_Id"))
             m_constraint.activity = static_cast<int>(std::min<qint64>(number(t), 1000000000));
         else if (l == QLatin1String("Preferred_Day"))
-            m_constraint.day = t;
+            m_constraint.day = t.isEmpty() ? QString() : name;
         else if (l == QLatin1String("Preferred_Hour"))
-            m_constraint.hour = t;
+            m_constraint.hour = t.isEmpty() ? QString() : name;
         else if (l == QLatin1String("Room"))
-            m_constraint.room = t;
+            m_constraint.room = t.isEmpty() ? QString() : name;
         else if (l == QLatin1String("Real_Room") && m_constraint.realRooms.size() < 100)
-            m_constraint.realRooms.append(t);
+            m_constraint.realRooms.append(name);
         else if (l == QLatin1String("Active"))
             m_constraint.active = t != QLatin1String("false");
     }

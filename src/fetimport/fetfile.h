@@ -5,9 +5,10 @@
 //
 // The reader is bounded: a file over kFetMaxBytes, nesting deeper than
 // kFetMaxDepth, more list entries than the limits below, counts that disagree
-// with the entries they count, malformed or truncated XML, entity expansion
-// beyond Qt's limit, or a root element other than <fet> are refused with a
-// Russian message. Counts written in the file (Number_of_Days, ...) are only
+// with the entries they count, malformed or truncated XML, a document type
+// declaration that declares entities (FET never writes one), the text of one
+// element longer than kFetMaxText, or a root element other than <fet> are
+// refused with a Russian message. Counts written in the file (Number_of_Days, ...) are only
 // compared, never used to size anything.
 #pragma once
 
@@ -26,6 +27,7 @@ inline constexpr int kFetMaxDays = 100;
 inline constexpr int kFetMaxHours = 100;
 inline constexpr int kFetMaxNames = 20000;       // teachers, subjects, rooms, student sets each
 inline constexpr int kFetMaxActivities = 200000;
+inline constexpr int kFetMaxText = 1000000;      // characters of one element's text
 
 struct FetGroup
 {
@@ -56,6 +58,10 @@ struct FetStart
     QString hour;
 };
 
+// Names (of days, hours, teachers, subjects, students, rooms, and the names
+// an activity or a constraint refers to) are kept as FET keeps them: "HEN"
+// and "HEN " are two teachers. Only the line breaks and indentation of a
+// pretty-printed file around a name are dropped.
 struct FetSchool
 {
     QString version;

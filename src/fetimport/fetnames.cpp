@@ -83,6 +83,17 @@ QString NameBook::take(const QString &wanted, const QString &fallback)
     return name;
 }
 
+QString NameBook::takeNumbered(const QString &base, int *number)
+{
+    QString name;
+    do {
+        const QString tail = u'-' + QString::number((*number)++);
+        name = base.left(std::max<qsizetype>(0, m_max - tail.size())).trimmed() + tail;
+    } while (m_used.contains(name));
+    m_used.insert(name);
+    return name;
+}
+
 QStringList classLetterOrder()
 {
     static const QStringList order =

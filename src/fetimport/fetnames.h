@@ -27,6 +27,9 @@ public:
     // A free name for `wanted` (already clean): itself, or with " 2", " 3", ...
     // (the base cut so the whole fits); `fallback` + " N" when wanted is empty.
     QString take(const QString &wanted, const QString &fallback);
+    // A free name `base` + "-N" for the first N from *number on (the base cut
+    // so the whole fits): "Literacy-2". *number is left past the N taken.
+    QString takeNumbered(const QString &base, int *number);
     void reserve(const QString &name) { m_used.insert(name); }
     bool contains(const QString &name) const { return m_used.contains(name); }
 

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -336,6 +337,69 @@ bool Database::dropClassColumnEverywhere(const QString &classId)
     for (const QString &t : gridTables())
         if (!DelStolbec(t, col))
             return false;
+    return tx.commit();
+}
+
+bool Database::setClassColumnsEverywhere(const QStringList &dropIds, const QStringList &addIds)
+{
+    QSet<QString> drop;
+    for (const QString &id : dropIds)
+        drop.insert(classColumn(id));
+    QStringList added;
+    for (const QString &id : addIds) {
+        if (!isIdentifier(classColumn(id)))
+            return fail(QStringLiteral("Недопустимое имя таблицы или столбца"));
+        added << quoted(classColumn(id)) + QStringLiteral(" TEXT DEFAULT ''");
+    }
+    Transaction tx(*this);
+    if (!tx.ok())
+        return false;
+    for (const QString &tbl : QStringList{QStringLiteral("Nagruzka")} + gridTables()) {
+        bool ok = false;
+        const TMasRecord2 info = select(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(tbl)), {}, &ok);
+        if (!ok)
+            return false;
+        if (info.isEmpty())
+            return fail(QStringLiteral("Нет таблицы %1").arg(tbl));
+        const TMasRecord2 master =
+            select(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {tbl}, &ok);
+        if (!ok)
+            return false;
+        const bool autoincrement = !master.isEmpty() && master.first().value(0).contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+        const TMasRecord2 seq = select(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {tbl}, &ok);
+        if (!ok && autoincrement)
+            return false;
+        QStringList defs, kept;
+        for (const QStringList &col : info) { // cid, name, type, notnull, dflt_value, pk
+            const QString name = col.value(1);
+            if (drop.contains(name))
+                continue;
+            if (!isIdentifier(name))
+                return fail(QStringLiteral("Недопустимое имя таблицы или столбца"));
+            QString def = quoted(name);
+            if (!col.value(2).isEmpty())
+                def += u' ' + col.value(2);
+            if (col.value(5) == QLatin1String("1"))
+                def += autoincrement ? QStringLiteral(" PRIMARY KEY AUTOINCREMENT") : QStringLiteral(" PRIMARY KEY");
+            if (col.value(3) == QLatin1String("1"))
+                def += QStringLiteral(" NOT NULL");
+            if (!col.value(4).isEmpty())
+                def += QStringLiteral(" DEFAULT ") + col.value(4);
+            defs << def;
+            kept << quoted(name);
+        }
+        const QString fresh = quoted(tbl + QStringLiteral("_rebuilt"));
+        if (!exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(fresh, (defs + added).join(QStringLiteral(", ")))) ||
+            !exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(fresh, kept.join(QStringLiteral(", ")), quoted(tbl))) ||
+            !exec(QStringLiteral("DROP TABLE %1").arg(quoted(tbl))) ||
+            !exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(fresh, quoted(tbl))))
+            return false;
+        // The sequence of ids goes on where it was: a deleted row's id is not handed out again.
+        if (autoincrement && !seq.isEmpty() &&
+            (!exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {tbl}) ||
+             !exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {tbl, seq.first().value(0).toLongLong()})))
+            return false;
+    }
     return tx.commit();
 }
 

@@ -60,6 +60,12 @@ public:
     bool addClassColumnEverywhere(const QString &classId);
     // Drops {id}_kl from the fifteen tables and deletes the class row.
     bool dropClassColumnEverywhere(const QString &classId);
+    // Many classes at once (a school brought in whole): Nagruzka and the
+    // fourteen grid tables are each rebuilt once, without the columns of
+    // dropIds and with empty ones for addIds, where a column at a time would
+    // make SQLite re-read the growing schema for every class. Rows, their ids
+    // and the id sequence are kept; the class rows of Klass are not touched.
+    bool setClassColumnsEverywhere(const QStringList &dropIds, const QStringList &addIds);
 
     // Runs one statement with bound values; for callers that need a query of
     // their own shape (the grid save, sorted reference grids). Identifiers in

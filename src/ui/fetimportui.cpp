@@ -4,6 +4,7 @@
 #include "loadpage.h"
 #include "mainwindow.h"
 #include "messagepanels.h"
+#include "schedule/daytable.h"
 #include "schedulepage.h"
 #include "settingspage.h"
 #include "style.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -78,6 +80,7 @@ FetDaysPanel::FetDaysPanel(const QStringList &days, QWidget *parent)
     m_last->setGeometry(190, 82, 126, 24);
     for (int i = 0; i < days.size(); ++i)
         m_first->addItem(QStringLiteral("%1. %2").arg(i + 1).arg(days[i]), i + 1);
+    m_week = fetFirstWeekLength(days);
     connect(m_first, &QComboBox::currentIndexChanged, this, [this] { fillLast(); });
     fillLast();
     m_ok = new QPushButton(QStringLiteral("Перенести"), this);
@@ -100,14 +103,15 @@ FetDaysPanel::FetDaysPanel(const QStringList &days, QWidget *parent)
 }
 
 // The last day goes from the first to six days after it (or the file's end),
-// so the choice can never span more than seven days.
+// so the choice can never span more than seven days; it starts one school
+// week (five or six days) after the first, not on a Sunday of the next week.
 void FetDaysPanel::fillLast()
 {
     const int first = m_first->currentData().toInt();
     m_last->clear();
     for (int d = first; d <= std::min<int>(first + kWeekdays - 1, m_days.size()); ++d)
         m_last->addItem(QStringLiteral("%1. %2").arg(d).arg(m_days[d - 1]), d);
-    m_last->setCurrentIndex(m_last->count() - 1);
+    m_last->setCurrentIndex(std::min(m_last->count(), m_week) - 1);
 }
 
 bool FetDaysPanel::choose(int *first, int *last)
@@ -186,10 +190,11 @@ void importFromFet(MainWindow &w, LoadPage &page, const QString &chosen)
         read = readFetFile(path, &school, &error);
     }
     if (!read) {
-        w.Rct_SoobPokaz(error);
+        w.Rct_SoobPokaz(error, Prompt::Error);
         return;
     }
     FetImportOptions opt;
+    opt.sourceName = QFileInfo(path).fileName();
     // The days matter only when the file places lessons on them.
     if (school.days.size() > kWeekdays && !school.starts.isEmpty()) {
         FetDaysPanel days(school.days, &w);
@@ -200,7 +205,7 @@ void importFromFet(MainWindow &w, LoadPage &page, const QString &chosen)
             return;
     }
     if (!w.st().mas_Klass.isEmpty()) {
-        if (!Prompt::yes(w.Dial(fetReplaceQuestion())))
+        if (!Prompt::yes(w.Dial(fetReplaceQuestion(w.st().adr))))
             return;
         opt.replace = true;
     }
@@ -211,7 +216,7 @@ void importFromFet(MainWindow &w, LoadPage &page, const QString &chosen)
     }
     if (!r.done()) {
         if (!r.message.isEmpty())
-            w.Rct_SoobPokaz(r.message);
+            w.Rct_SoobPokaz(r.message, Prompt::Error);
         return;
     }
     // The load page, the pages offered, the table's classes and the settings
@@ -227,6 +232,21 @@ void importFromFet(MainWindow &w, LoadPage &page, const QString &chosen)
         st.zapret = zapret;
     }
     w.settingsPage()->refreshRooms();
+    // The arrangement's "максимум уроков" lists go up to the new lesson count
+    // and stand at the longest imported day.
+    {
+        ProgramState &st = w.st();
+        st.max_ur_staroe = st.max_ur;
+        w.schedulePage()->fillArrangementLists(st.max_ur);
+        const int longest = r.summary.rowsUsed > 0 ? std::min(r.summary.rowsUsed, st.max_ur) : st.max_ur;
+        const bool second = st.settings.CheckBox3 && st.vt_sm_x > 0 && st.vt_sm_y > 0;
+        w.table().CBox12 = longest;
+        w.table().CBox22 = second ? std::max(0, longest - st.vt_sm_y) : longest;
+        if (auto *box = w.findChild<QComboBox *>(QStringLiteral("CBox12")))
+            box->setCurrentIndex(w.table().CBox12);
+        if (auto *box = w.findChild<QComboBox *>(QStringLiteral("CBox22")))
+            box->setCurrentIndex(w.table().CBox22);
+    }
 
     FetSummaryPanel *panel = summaryPanel(w);
     panel->present(fetSummaryText(r.summary));

@@ -35,6 +35,7 @@ signals:
 private:
     void fillLast();
     QStringList m_days;
+    int m_week = 7; // days of the first week: the last day offered first
     QComboBox *m_first;
     QComboBox *m_last;
     QPushButton *m_ok;

@@ -11,8 +11,10 @@
 #include "uitestutil.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,8 +95,20 @@ void TstFetImportUi::importIntoEmptySchool()
     QVERIFY(summary()->text().startsWith(u"Из FET перенесено:\nклассов: 4\nучителей: 5\n"_s));
     QVERIFY(summary()->text().contains(u"учитель O'Neil → ONeil"_s));
     QVERIFY(summary()->text().contains(u"занятия, выключенные в FET: 1"_s));
+    // Every rename is listed (the panel scrolls), and where the list is kept.
+    QVERIFY(!summary()->text().contains(u"и ещё"_s));
+    QVERIFY(summary()->text().contains(u"предмет English → English-2 (Anna: 5а)"_s));
+    QVERIFY(summary()->text().contains(u"Эти итоги сохранены в файле "_s + m_school->path() + u"/fet-import.txt"_s));
+    QVERIFY(summary()->findChild<QScrollArea *>());
     QVERIFY(!m_w->tabButton(MainWindow::Tab::Nagruzka)->isEnabled()); // the window waits for the button
     closeSummary();
+
+    // The file has seven lessons a day where the school had six: the
+    // arrangement's "максимум уроков" offers 0..7 and stands at 7.
+    auto *cbox12 = child<QComboBox>(*m_w, "CBox12");
+    QCOMPARE(cbox12->count(), 8);
+    QCOMPARE(cbox12->currentText(), u"7"_s);
+    QCOMPARE(m_w->table().CBox12, 7);
 
     // The load page shows the school at once.
     QCOMPARE(child<QTableWidget>(*m_w, "SGPedFIO")->rowCount(), 5);
@@ -127,7 +141,10 @@ void TstFetImportUi::fortnightReplacesAfterQuestion()
             timer->stop();
             timer->deleteLater();
             QCOMPARE(p->firstBox()->count(), 12);
+            // Offered first: the six school days of week A, not B Mon on a Sunday.
+            QCOMPARE(p->lastBox()->currentData().toInt(), 6);
             p->firstBox()->setCurrentIndex(firstIndex);
+            QCOMPARE(p->lastBox()->currentData().toInt(), std::min(12, firstIndex + 6));
             // The last day never lies more than six days after the first.
             QCOMPARE(p->lastBox()->itemData(p->lastBox()->count() - 1).toInt(), std::min(12, firstIndex + 7));
             click(ok ? p->okButton() : p->cancelButton());
@@ -138,7 +155,7 @@ void TstFetImportUi::fortnightReplacesAfterQuestion()
     QString asked;
     answerNext(*m_w, u"Нет"_s, &asked);
     importFromFet(*m_w, *m_w->loadPage(), fortnight);
-    QCOMPARE(asked, displayText(fetReplaceQuestion()));
+    QCOMPARE(asked, displayText(fetReplaceQuestion(m_w->st().adr)));
     QVERIFY(!summary()->isVisible());
     QCOMPARE(classHeaders().size(), 4);
 
@@ -148,9 +165,17 @@ void TstFetImportUi::fortnightReplacesAfterQuestion()
     QVERIFY(!m_w->questionPanel()->isVisible());
     QCOMPARE(classHeaders().size(), 4);
 
+    // A saved day of the old school is moved aside, as the question says.
+    QDir(m_school->path()).mkpath(u"r_data"_s);
+    QFile day(m_school->path() + u"/r_data/01.09.2026.ini"_s);
+    QVERIFY(day.open(QIODevice::WriteOnly));
+    day.close();
     chooseDays(6, true);
-    answerNext(*m_w, u"Да"_s);
+    answerNext(*m_w, u"Да"_s, &asked);
     importFromFet(*m_w, *m_w->loadPage(), fortnight);
+    QVERIFY2(asked.contains(u"Сохраненные дни (1) и документы (0) будут перенесены в папку архива."_s), qPrintable(asked));
+    QVERIFY(!QFile::exists(day.fileName()));
+    QVERIFY(summary()->text().contains(u"перенесены в папку "_s + m_school->path() + u"/Архив до импорта FET "_s));
     QVERIFY(summary()->text().contains(u"классов: 1\n"_s));
     QVERIFY(summary()->text().contains(u"уроков в сетке: 2\n"_s));
     closeSummary();
@@ -170,6 +195,7 @@ void TstFetImportUi::damagedFileSaysWhy()
     out.close();
     importFromFet(*m_w, *m_w->loadPage(), path);
     QVERIFY(infoText(*m_w).startsWith(u"Файл FET повреждён: файл обрывается"_s));
+    QCOMPARE(m_w->infoPanel()->button()->text(), u"Какая жаль"_s); // a failure, not praise
     closeInfo(*m_w);
     QVERIFY(!summary() || !summary()->isVisible());
     QVERIFY(!m_w->tabButton(MainWindow::Tab::Setka)->isEnabled());
