@@ -680,7 +680,7 @@ void TstFetImport::commandLine()
     QCOMPARE(o.value(u"rooms"_s).toInt(), 4);
     QCOMPARE(o.value(u"loadCells"_s).toInt(), 9);
     QCOMPARE(o.value(u"mergedLessons"_s).toInt(), 1);
-    QCOMPARE(o.value(u"renamed"_s).toArray().size(), 12);
+    QCOMPARE(o.value(u"renamed"_s).toArray().size(), 11); // "Ёлочная история" keeps its "Ё"
     QCOMPARE(o.value(u"gridLessons"_s).toInt(), 12);
     QVERIFY(o.value(u"renamed"_s).toArray().contains(u"предмет Art, Music → Art Music"_s));
     const QJsonObject first = o.value(u"dropped"_s).toArray().first().toObject();
