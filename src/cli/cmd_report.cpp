@@ -68,7 +68,7 @@ int cmdReport(Context &ctx, const QStringList &argsIn)
         return Ok;
     }
     const FulfilmentRun run = countFulfilment(st, ctx.db(), r, from, to);
-    for (const QString &m : run.skipped) {
+    for (const QString &m : run.skipped + run.damaged) {
         const QByteArray b = m.toUtf8() + '\n';
         std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
     }

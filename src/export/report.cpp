@@ -125,7 +125,7 @@ void countDay(ReportTable &r, const TMasRecord2 &m, int max_ur, bool upperNames)
     }
 }
 
-bool RaspVipLoad(ProgramState &st, Database &db, ReportTable &r, const QString &s, QString *error)
+bool RaspVipLoad(ProgramState &st, Database &db, ReportTable &r, const QString &s, QString *error, QString *damage)
 {
     QFile f(dayFilePath(st, s));
     if (!f.open(QIODevice::ReadOnly)) {
@@ -142,11 +142,11 @@ bool RaspVipLoad(ProgramState &st, Database &db, ReportTable &r, const QString &
     }
     if (isCurrentLayout(bytes)) {
         TMasRecord2 m;
-        const bool ok = parseDayFile(bytes, st.max_ur, st.klassvis, 1, m, error);
+        const bool ok = parseDayFile(bytes, st.max_ur, st.klassvis, 1, m, error, damage);
         st.masNewRasp = std::move(m);
         if (!ok)
             return false;
-    } else if (!StaroeRaspConvert(st, db, s, error) || !ZapolnitMasRasp(st, s, 1, error)) {
+    } else if (!StaroeRaspConvert(st, db, s, error) || !ZapolnitMasRasp(st, s, 1, error, damage)) {
         return false;
     }
     countDay(r, st.masNewRasp, std::clamp(st.max_ur, 0, kMaxUrLimit), st.settings.RadioButton10);
@@ -174,11 +174,13 @@ FulfilmentRun countFulfilment(ProgramState &st, Database &db, ReportTable &r, QD
         if (QFileInfo::exists(dayFilePath(st, s))) {
             if (progress.fileStarts)
                 progress.fileStarts(d);
-            QString error;
-            if (RaspVipLoad(st, db, r, s, &error))
+            QString error, damage;
+            if (RaspVipLoad(st, db, r, s, &error, &damage))
                 ++run.files;
             else
                 run.skipped << error;
+            if (!damage.isEmpty())
+                run.damaged << u"Файл %1 повреждён: "_s.arg(QFileInfo(s).fileName()) + damage;
             // A saved schedule marks a school day: the grid's weekday is planned.
             countGridDay(st, r, d.dayOfWeek(), true);
         }

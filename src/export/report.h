@@ -82,8 +82,10 @@ void countDay(ReportTable &r, const TMasRecord2 &masNewRasp, int max_ur, bool up
 // RaspVipLoad: the day file s (relative to adr) read into st.masNewRasp
 // (converted in place first when it is in the older layout) and counted.
 // False with *error when the file cannot be read or converted; nothing of it
-// is counted then.
-bool RaspVipLoad(ProgramState &st, Database &db, ReportTable &r, const QString &s, QString *error);
+// is counted then. A file cut short is counted as far as it goes and *damage
+// (when given) says so.
+bool RaspVipLoad(ProgramState &st, Database &db, ReportTable &r, const QString &s, QString *error,
+                 QString *damage = nullptr);
 
 // The grid's lessons of weekday den (1..7) counted into the plan side.
 void countGridDay(const ProgramState &st, ReportTable &r, int den, bool plan);
@@ -101,6 +103,7 @@ struct FulfilmentRun
 {
     int files = 0;            // day files counted
     QStringList skipped;      // messages of files that could not be read
+    QStringList damaged;      // files cut short: counted as far as they go, and why
 };
 
 // RaschetVipProg (0): every date from `from` to `to` inclusive whose day file

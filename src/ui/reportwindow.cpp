@@ -239,9 +239,15 @@ void ReportWindow::RaschetVipProg(int reg)
         };
         const FulfilmentRun run = countFulfilment(m_w.st(), m_w.db(), m_report, from, to, progress);
         m_label23->clear();
-        if (!run.skipped.isEmpty()) {
-            m_label23->setText(QStringLiteral("Не учтено файлов: %1").arg(run.skipped.size()));
-            m_label23->setToolTip(run.skipped.join(u'\n'));
+        m_label23->setToolTip(QString());
+        QStringList said;
+        if (!run.skipped.isEmpty())
+            said << QStringLiteral("Не учтено файлов: %1").arg(run.skipped.size());
+        if (!run.damaged.isEmpty())
+            said << QStringLiteral("повреждено: %1").arg(run.damaged.size());
+        if (!said.isEmpty()) {
+            m_label23->setText(said.join(QStringLiteral(", ")));
+            m_label23->setToolTip(QStringList(run.skipped + run.damaged).join(u'\n'));
         }
     } else {
         m_progress->setMaximum(7);

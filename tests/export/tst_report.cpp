@@ -134,6 +134,16 @@ void TstReport::fulfilmentCounts()
     const FulfilmentRun bad = countFulfilment(f.st(), f.db(), d, QDate(2026, 9, 2), QDate(2026, 9, 4));
     QCOMPARE(bad.files, 2);
     QCOMPARE(bad.skipped.size(), 1);
+    QVERIFY(bad.damaged.isEmpty());
+
+    // A file cut short counts as far as it goes and is named as damaged.
+    const QByteArray whole = dayFile({u"5а"_s}, {{u"Химия"_s}, {u"Физика"_s}});
+    f.write(dayFileName(QDate(2026, 9, 4)), whole.split('\n').mid(0, 4).join('\n') + '\n'); // rooms and note lost
+    ReportTable cut = ReportTable::NachZapolSG(f.st());
+    const FulfilmentRun part = countFulfilment(f.st(), f.db(), cut, QDate(2026, 9, 4), QDate(2026, 9, 4));
+    QCOMPARE(part.files, 1);
+    QCOMPARE(part.damaged.size(), 1);
+    QVERIFY2(part.damaged.first().contains(u"повреждён"_s), qPrintable(part.damaged.first()));
 }
 
 void TstReport::oneDayPeriod()
