@@ -61,6 +61,7 @@ private slots:
     void brokenPeers();
     void lateAndSplitReplies_data();
     void lateAndSplitReplies();
+    void conecInPieces();
     void shortConecStillAsksForNotes();
     void secondExchangeWaitsItsTurn();
     void unreachableServer();
@@ -233,10 +234,14 @@ void TstDispatcher::lateAndSplitReplies()
     QCOMPARE(int(c.lastOutcome()), outcome);
     QCOMPARE(said.size(), 1);
     QCOMPARE(said.value(0).value(0).toString(), shown);
+}
 
-    // The refresh: a "conec" cut inside its port still names the whole port.
-    if (outcome != int(Outcome::Soobs))
-        return;
+// A "conec" cut inside its port still names the whole port, and a late
+// "zameV" still brings the notes.
+void TstDispatcher::conecInPieces()
+{
+    using Pieces = QList<Dispatcher::Piece>;
+    ProgramState st;
     Dispatcher r{Dispatcher::Mode::Pieces};
     r.pieces = [](const QByteArray &line) -> Pieces {
         if (line.startsWith("conecDisp"))

@@ -78,7 +78,8 @@ class TstServerPanel : public QObject
 private slots:
     void initTestCase();
     void notesPublishAndDelete();
-    void longWordsAndServerWords();
+    void longWordsStayInsideThePanel();
+    void serverWordsArePlainAndFailuresAreErrors();
     void credentialFieldsRefuseSeparators();
 
 private:
@@ -216,9 +217,8 @@ void TstServerPanel::notesPublishAndDelete()
 }
 
 // A note with one long word wraps inside the panel, so every note's time and
-// delete circle stay in view; the server's words are plain text, its refusals
-// and an unreachable server are errors.
-void TstServerPanel::longWordsAndServerWords()
+// delete circle stay in view.
+void TstServerPanel::longWordsStayInsideThePanel()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -232,17 +232,10 @@ void TstServerPanel::longWordsAndServerWords()
                     .toUtf8();
     Dispatcher d;
     const quint16 httpPort = http.port();
-    const QByteArray rich = QStringLiteral("soobs<b>Жирно</b> <font color=red>красно</font> <img src=\"file:///usr/share/pixmaps/debian-logo.png\"> <a href=\"http://x.ru\">ссылка</a>").toUtf8();
     d.script = [&](const QByteArray &line) -> QByteArray {
         if (line.startsWith("conecDisp"))
             return "conec$" + QByteArray::number(httpPort) + "$$$$$$$hu$hp$";
-        if (line.startsWith("zameVDisp"))
-            return "zameV";
-        if (line.startsWith("publlDisp"))
-            return rich;
-        if (line.startsWith("pubdeDisp"))
-            return (u"soobsПубликация расписания на "_s + today + u" отменена"_s).toUtf8();
-        return {};
+        return "zameV";
     };
     QCOMPARE(schoolWithServer(dir.path(), d.port()), QString());
 
@@ -278,8 +271,37 @@ void TstServerPanel::longWordsAndServerWords()
     // The link still opens the whole address.
     QVERIFY2(sp->labels()[1]->text().contains(u"href=\"http://example.org/"_s + QString(60, u'a') + u'"'),
              qPrintable(sp->labels()[1]->text()));
+}
 
-    // The server's own words: shown as they are, and a text other than "done" is a refusal.
+// The server's words are shown as they are, as plain text; a text other than
+// the one for a request carried out is a refusal and, like an unreachable
+// server, an error.
+void TstServerPanel::serverWordsArePlainAndFailuresAreErrors()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString today = shortDate(QDate::currentDate());
+    Dispatcher d;
+    const QByteArray rich = QStringLiteral("soobs<b>Жирно</b> <font color=red>красно</font> "
+                                           "<img src=\"file:///usr/share/pixmaps/debian-logo.png\"> "
+                                           "<a href=\"http://x.ru\">ссылка</a>").toUtf8();
+    d.script = [&](const QByteArray &line) -> QByteArray {
+        if (line.startsWith("publlDisp"))
+            return rich;
+        if (line.startsWith("pubdeDisp"))
+            return (u"soobsПубликация расписания на "_s + today + u" отменена"_s).toUtf8();
+        return "error"; // the refresh at start-up: no rights
+    };
+    QCOMPARE(schoolWithServer(dir.path(), d.port()), QString());
+    MainWindow w(dir.path());
+    QVERIFY(!w.secondCopy());
+    w.show();
+    ServerPanel *sp = w.serverPanel();
+    QTRY_VERIFY_WITH_TIMEOUT(w.infoPanel()->isVisible(), 15000);
+    QCOMPARE(infoText(w), u"У вас нет прав доступа к серверу расписания"_s);
+    QVERIFY(errorKindShown(w));
+    closeInfo(w);
+
     QTRY_VERIFY_WITH_TIMEOUT(!sp->client().busy(), 15000);
     click(child<QWidget>(w, "img_SB13"));
     QTRY_VERIFY_WITH_TIMEOUT(w.infoPanel()->isVisible(), 15000);
