@@ -99,9 +99,9 @@ QString credentialFault(const QString &text)
         switch (c.unicode()) {
         case u'$': return QStringLiteral("знак «$»");
         case u';': return QStringLiteral("знак «;»");
-        case u'\r': return QStringLiteral("возврат каретки");
-        case u'\n': return QStringLiteral("перевод строки");
-        case 0x000B: return QStringLiteral("вертикальную табуляцию");
+        case u'\r': return QStringLiteral("знак возврата каретки");
+        case u'\n': return QStringLiteral("знак перевода строки");
+        case 0x000B: return QStringLiteral("знак вертикальной табуляции");
         default: break;
         }
     }
@@ -114,7 +114,7 @@ QString credentialRefusal(const QString &text, bool password)
     if (fault.isEmpty())
         return {};
     return (password ? QStringLiteral("Пароль") : QStringLiteral("Логин")) + QStringLiteral(" не может содержать ") +
-           fault + QStringLiteral(": сервер расписания разделяет им поля сообщений");
+           fault + QStringLiteral(": этим знаком сервер расписания разделяет поля сообщений");
 }
 
 bool isKnownSetting(const QString &column, int row) { return findCell(column, row) != nullptr; }

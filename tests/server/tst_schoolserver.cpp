@@ -386,8 +386,8 @@ void TstSchoolServer::accountsRefuseSeparators_data()
     QTest::addColumn<QString>("said");
     QTest::newRow("dollar in the password") << u"a"_s << QByteArray("pa$s\n") << u"Пароль не может содержать знак «$»"_s;
     QTest::newRow("semicolon in the password") << u"a"_s << QByteArray("pa;s\n") << u"Пароль не может содержать знак «;»"_s;
-    QTest::newRow("VT in the password") << u"a"_s << QByteArray("pa\vs\n") << u"Пароль не может содержать вертикальную табуляцию"_s;
-    QTest::newRow("CR in the password") << u"a"_s << QByteArray("pa\rs\n") << u"Пароль не может содержать возврат каретки"_s;
+    QTest::newRow("VT in the password") << u"a"_s << QByteArray("pa\vs\n") << u"Пароль не может содержать знак вертикальной табуляции"_s;
+    QTest::newRow("CR in the password") << u"a"_s << QByteArray("pa\rs\n") << u"Пароль не может содержать знак возврата каретки"_s;
     QTest::newRow("dollar in the login") << u"a$b"_s << QByteArray("x\n") << u"Логин не может содержать знак «$»"_s;
     QTest::newRow("semicolon in the login") << u"a;b"_s << QByteArray("x\n") << u"Логин не может содержать знак «;»"_s;
     QTest::newRow("colon in the login") << u"a:b"_s << QByteArray("x\n") << u"Логин не может содержать знак «:»"_s;

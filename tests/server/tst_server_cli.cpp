@@ -138,9 +138,9 @@ void TstServerCli::credentialsTheMessagesCannotCarry_data()
     QTest::addColumn<QString>("said");
     QTest::newRow("dollar in the password") << 6 << u"сек$рет"_s << u"Пароль не может содержать знак «$»"_s;
     QTest::newRow("semicolon in the password") << 6 << u"a;b"_s << u"Пароль не может содержать знак «;»"_s;
-    QTest::newRow("line feed in the password") << 6 << u"a\nb"_s << u"Пароль не может содержать перевод строки"_s;
-    QTest::newRow("carriage return in the login") << 5 << u"a\rb"_s << u"Логин не может содержать возврат каретки"_s;
-    QTest::newRow("VT in the login") << 5 << u"a\vb"_s << u"Логин не может содержать вертикальную табуляцию"_s;
+    QTest::newRow("line feed in the password") << 6 << u"a\nb"_s << u"Пароль не может содержать знак перевода строки"_s;
+    QTest::newRow("carriage return in the login") << 5 << u"a\rb"_s << u"Логин не может содержать знак возврата каретки"_s;
+    QTest::newRow("VT in the login") << 5 << u"a\vb"_s << u"Логин не может содержать знак вертикальной табуляции"_s;
     QTest::newRow("dollar in the login") << 5 << u"$"_s << u"Логин не может содержать знак «$»"_s;
 }
 

@@ -365,7 +365,7 @@ void TstServerPanel::credentialFieldsRefuseSeparators()
     login->setFocus();
     login->setText(u"зав\nуч"_s);
     QTest::keyRelease(login, Qt::Key_V, Qt::ControlModifier);
-    QVERIFY2(infoText(w).startsWith(u"Логин не может содержать перевод строки"_s), qPrintable(infoText(w)));
+    QVERIFY2(infoText(w).startsWith(u"Логин не может содержать знак перевода строки"_s), qPrintable(infoText(w)));
     QCOMPARE(login->text(), u"завуч"_s);
     closeInfo(w);
 
