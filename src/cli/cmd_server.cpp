@@ -55,7 +55,7 @@ int runSend(Context &ctx, const QString &msg)
     if (const int rc = checkSettings(ctx, c); rc != Ok)
         return rc;
     QString said;
-    QObject::connect(&c, &DispatcherClient::message, [&said](const QString &t) { said = t; });
+    QObject::connect(&c, &DispatcherClient::message, [&said](const QString &t, int) { said = t; });
     QEventLoop loop;
     QObject::connect(&c, &DispatcherClient::exchangeEnded, &loop, &QEventLoop::quit);
     QTimer::singleShot(kGuardMs, &loop, &QEventLoop::quit);
@@ -66,6 +66,7 @@ int runSend(Context &ctx, const QString &msg)
         printLine(said);
         return Ok;
     }
+    // A refusal of the server (its own text), refused rights or no answer.
     return fail(forTerminal(said.isEmpty() ? kNetTempUnavailable : said));
 }
 
@@ -125,7 +126,7 @@ int cmdNotes(Context &ctx, const QStringList &args)
     bool gotBody = false;
     QEventLoop loop;
     QObject::connect(&c, &DispatcherClient::labZamet, [&status](const QString &t) { status = t; });
-    QObject::connect(&c, &DispatcherClient::message, [&said](const QString &t) { said = t; });
+    QObject::connect(&c, &DispatcherClient::message, [&said](const QString &t, int) { said = t; });
     QObject::connect(&c, &DispatcherClient::notesWanted, [&] {
         http.ZaprosHTTP(notesFileUrl(st.settings.sEdit2, st.port_HTTP), st.login_HTTP, st.pas_HTTP);
     });
@@ -144,8 +145,8 @@ int cmdNotes(Context &ctx, const QStringList &args)
         loop.exec();
     c.TCPDis();
     if (!gotBody) {
-        if (c.lastOutcome() == DispatcherClient::Outcome::Refused)
-            return fail(said);
+        if (!said.isEmpty()) // refused rights, or a refusal of the server in its own words
+            return fail(forTerminal(said));
         return fail(forTerminal(status == kNetUpdating || status.isEmpty() ? kNetUnreachable : status));
     }
     if (body == kHttpError)
@@ -158,7 +159,7 @@ int cmdNotes(Context &ctx, const QStringList &args)
         o[u"log"_s] = n.log;
         o[u"im"_s] = n.im;
         o[u"dolgn"_s] = n.dolgn;
-        o[u"html"_s] = noteMarkup(n.message);
+        o[u"html"_s] = noteLabelHtml(n.message); // the safe HTML the window shows
         o[u"cvet"_s] = n.cvet;
         o[u"key"_s] = n.key();
         a.append(o);

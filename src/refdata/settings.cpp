@@ -93,6 +93,30 @@ QString *textField(SettingsState &s, int row)
 
 } // namespace
 
+QString credentialFault(const QString &text)
+{
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'$': return QStringLiteral("знак «$»");
+        case u';': return QStringLiteral("знак «;»");
+        case u'\r': return QStringLiteral("знак возврата каретки");
+        case u'\n': return QStringLiteral("знак перевода строки");
+        case 0x000B: return QStringLiteral("знак вертикальной табуляции");
+        default: break;
+        }
+    }
+    return {};
+}
+
+QString credentialRefusal(const QString &text, bool password)
+{
+    const QString fault = credentialFault(text);
+    if (fault.isEmpty())
+        return {};
+    return (password ? QStringLiteral("Пароль") : QStringLiteral("Логин")) + QStringLiteral(" не может содержать ") +
+           fault + QStringLiteral(": этим знаком сервер расписания разделяет поля сообщений");
+}
+
 bool isKnownSetting(const QString &column, int row) { return findCell(column, row) != nullptr; }
 
 bool readSettings(ProgramState &st, Database &db)
@@ -259,6 +283,14 @@ SettingResult writeSetting(ProgramState &st, Database &db, const QString &column
 
     switch (c->kind) {
     case Kind::Text:
+        // A login or password the messages to the server cannot carry is refused.
+        if (row == 5 || row == 6) {
+            r.message = credentialRefusal(value, row == 6);
+            if (!r.message.isEmpty()) {
+                r.ok = false;
+                return r;
+            }
+        }
         if (!store())
             return r;
         *textField(s, row) = value;

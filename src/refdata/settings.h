@@ -39,6 +39,14 @@ SettingResult ComboBox1Change(ProgramState &st, Database &db, int lessons);
 // the database cannot be read.
 int gridLessonsBeyond(const ProgramState &st, Database &db, int lessons);
 
+// The login and password travel inside the dispatcher's messages and replies,
+// where "$", ";", CR, LF and VT separate fields. credentialFault names the
+// first of them in the text for a message ("знак «$»", "знак перевода строки", ...)
+// and is empty when there is none. credentialRefusal is the whole message for
+// a login (password = false) or a password, empty when the text may be used.
+QString credentialFault(const QString &text);
+QString credentialRefusal(const QString &text, bool password);
+
 // Whether (column, row) is a setting the program uses.
 bool isKnownSetting(const QString &column, int row);
 

@@ -1,6 +1,8 @@
 // Accounts file and password checks.
 #include "accounts.h"
 
+#include "refdata/settings.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -45,22 +47,43 @@ Accounts::Accounts(QString file) : m_file(std::move(file)), m_processKey(randomB
 
 bool Accounts::validLogin(const QString &login)
 {
-    if (login.isEmpty() || login.size() > 64)
-        return false;
-    for (QChar c : login)
-        if (c.isSpace() || c.category() == QChar::Other_Control || c == u';' || c == u'$' || c == u'|' || c == u':')
-            return false;
-    return true;
+    return loginRefusal(login).isEmpty();
 }
 
 bool Accounts::validPassword(const QString &password)
 {
+    return passwordRefusal(password).isEmpty();
+}
+
+QString Accounts::loginRefusal(const QString &login)
+{
+    if (login.isEmpty() || login.size() > 64)
+        return QStringLiteral("Логин должен быть длиной от 1 до 64 знаков");
+    if (const QString r = credentialRefusal(login, false); !r.isEmpty())
+        return r;
+    for (QChar c : login) {
+        if (c.isSpace())
+            return QStringLiteral("Логин не может содержать пробелы");
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("Логин не может содержать управляющий знак U+%1")
+                .arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0'));
+        if (c == u'|' || c == u':')
+            return QStringLiteral("Логин не может содержать знак «%1»").arg(c);
+    }
+    return {};
+}
+
+QString Accounts::passwordRefusal(const QString &password)
+{
     if (password.isEmpty() || password.size() > 256)
-        return false;
+        return QStringLiteral("Пароль должен быть длиной от 1 до 256 знаков");
+    if (const QString r = credentialRefusal(password, true); !r.isEmpty())
+        return r;
     for (QChar c : password)
         if (c.category() == QChar::Other_Control)
-            return false;
-    return true;
+            return QStringLiteral("Пароль не может содержать управляющий знак U+%1")
+                .arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0'));
+    return {};
 }
 
 bool Accounts::load()
@@ -100,6 +123,11 @@ bool Accounts::load()
 
 bool Accounts::setUser(const QString &login, const QString &password, const QString &name, const QString &post)
 {
+    m_error = loginRefusal(login);
+    if (m_error.isEmpty())
+        m_error = passwordRefusal(password);
+    if (!m_error.isEmpty())
+        return false;
     if (!load())
         return false;
     Account a;

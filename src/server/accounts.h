@@ -30,7 +30,8 @@ public:
 
     // Reads the file (a missing file is an empty list). False with error().
     bool load();
-    // Adds or replaces the account and writes the file. False with error().
+    // Adds or replaces the account and writes the file. False with error(),
+    // also for a login or password refused below.
     bool setUser(const QString &login, const QString &password, const QString &name, const QString &post);
     // The account when login and password match, else nullptr. Re-reads the
     // file when it has changed on disk; a successful check is remembered for
@@ -43,8 +44,13 @@ public:
     // A login the protocol can carry: 1..64 characters, no blanks, control
     // characters or the separators ";", "$", "|", ":".
     static bool validLogin(const QString &login);
-    // 1..256 characters, no control characters.
+    // 1..256 characters, no control characters and neither "$" nor ";" (the
+    // dispatcher's replies carry the password in "$"-separated fields).
     static bool validPassword(const QString &password);
+    // Why a login or password cannot be used, in Russian and naming the
+    // character at fault; empty when it can.
+    static QString loginRefusal(const QString &login);
+    static QString passwordRefusal(const QString &password);
 
 private:
     void reloadIfChanged();

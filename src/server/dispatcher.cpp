@@ -1,6 +1,7 @@
 // The dispatcher client: messages, the publication payload, the exchange.
 #include "dispatcher.h"
 
+#include "core/prompt.h"
 #include "schedule/daytable.h"
 
 #include <QNetworkProxy>
@@ -60,6 +61,30 @@ QString zameDDisp(const QString &login, const QString &password, const QString &
     return QStringLiteral("zameDDisp") + login + kVT + password + kVT + key;
 }
 
+QString publishedText(const QString &date)
+{
+    return QStringLiteral("Расписание на ") + date + QStringLiteral(" опубликовано");
+}
+
+QString withdrawnText(const QString &date)
+{
+    return QStringLiteral("Публикация расписания на ") + date + QStringLiteral(" отменена");
+}
+
+QString acceptedText(const QString &message)
+{
+    const QString kind = message.left(9);
+    // login VT password VT the rest
+    const QString rest = message.mid(9).section(kVT, 2);
+    if (kind == QLatin1String("publlDisp"))
+        return rest.startsWith(u';') ? publishedText(rest.mid(1).section(u';', 0, 0)) : QString();
+    if (kind == QLatin1String("pubdeDisp"))
+        return withdrawnText(rest);
+    if (kind == QLatin1String("zameDDisp"))
+        return kNoteDeletedText;
+    return {};
+}
+
 DispatcherClient::DispatcherClient(ProgramState &st, QObject *parent) : QObject(parent), m_st(st)
 {
     m_sock.setProxy(QNetworkProxy::NoProxy);
@@ -101,6 +126,7 @@ void DispatcherClient::ServerConekt()
         if (!m_timer3.isActive())
             m_timer3.start();
         m_pending = Pending::Refresh;
+        m_accepted.clear();
         if (!soobsen(conecDisp(loginText(), passwordText())))
             failed = true;
     }
@@ -115,7 +141,7 @@ bool DispatcherClient::SoobsenPubl(const QString &s)
 {
     // An exchange already running is left to end on its own.
     if (!settingsComplete()) {
-        emit message(kNetNoSettings);
+        emit message(kNetNoSettings, Prompt::Info);
         if (!busy())
             finish(Outcome::NoSettings);
         return false;
@@ -132,13 +158,14 @@ bool DispatcherClient::SoobsenPubl(const QString &s)
         return true;
     }
     if (!connected() && !connectNow()) {
-        emit message(kNetTempUnavailable);
+        emit message(kNetTempUnavailable, Prompt::Error);
         finish(Outcome::Unreachable);
         return false;
     }
     if (!m_timer3.isActive())
         m_timer3.start();
     m_pending = Pending::Send;
+    m_accepted = acceptedText(s);
     if (!soobsen(s)) {
         // soobsen has disconnected; a failed send is not reported.
         m_pending = Pending::None;
@@ -162,6 +189,7 @@ bool DispatcherClient::soobsen(const QString &line)
     m_sock.flush();
     m_sinceSend.start();
     m_pollsSinceSend = 0;
+    m_reply.clear();
     return true;
 }
 
@@ -175,6 +203,7 @@ void DispatcherClient::TCPDis()
             m_sock.abort();
     }
     m_sock.abort(); // also drops what is still unread
+    m_reply.clear();
 }
 
 void DispatcherClient::finish(Outcome o)
@@ -206,8 +235,23 @@ void DispatcherClient::failExchange()
     if (p == Pending::Refresh)
         emit labZamet(kNetUnreachable);
     else if (p == Pending::Send)
-        emit message(kNetTempUnavailable);
+        emit message(kNetTempUnavailable, Prompt::Error);
     finish(Outcome::Unreachable);
+}
+
+bool DispatcherClient::replyWhole(const QByteArray &r)
+{
+    return r.startsWith("zameV") || (r.startsWith("conec") && r.count('$') >= 10);
+}
+
+bool DispatcherClient::replyBeginning(const QByteArray &r)
+{
+    if (r.size() >= 5)
+        return false;
+    for (const char *kind : {"soobs", "conec", "zameV", "error"})
+        if (QByteArray(kind).startsWith(r))
+            return true;
+    return false;
 }
 
 void DispatcherClient::Timer3Timer()
@@ -221,19 +265,37 @@ void DispatcherClient::Timer3Timer()
     // timer comes before the socket's own notification.
     if (m_sock.bytesAvailable() == 0 && connected())
         m_sock.waitForReadyRead(0);
-    if (m_sock.bytesAvailable() > 0) {
-        const QByteArray data = m_sock.read(kPollCap);
+    bool fresh = false;
+    if (m_sock.bytesAvailable() > 0 && m_reply.size() < kPollCap) {
+        const QByteArray data = m_sock.read(kPollCap - m_reply.size());
         if (!data.isEmpty()) {
-            handle(QString::fromUtf8(data));
-            if (m_pending == Pending::None)
-                return;
+            m_reply += data;
+            m_sinceData.start();
+            fresh = true;
         }
     }
-    // The peer has gone with nothing more to read, or is silent too long.
-    // The time-out counts only time in which this poll ran often enough: a window
-    // busy with other work for a while must not take the server for silent.
-    const bool silent = m_sinceSend.hasExpired(kReadTimeoutMs) && m_pollsSinceSend >= kReadTimeoutMs / kPollMs;
-    if ((!connected() && m_sock.bytesAvailable() == 0) || silent)
+    const bool peerGone = !connected() && m_sock.bytesAvailable() == 0;
+    if (!m_reply.isEmpty()) {
+        const bool full = m_reply.size() >= kPollCap;
+        const bool quiet = !fresh && m_sinceData.elapsed() >= kSettleMs && !replyBeginning(m_reply);
+        if (full || peerGone || quiet || replyWhole(m_reply)) {
+            // Decoded whole: a letter cut between two pieces is read as one.
+            handle(QString::fromUtf8(std::exchange(m_reply, {})));
+            if (m_pending == Pending::None)
+                return;
+            if (full) { // more than any reply: the peer is not a dispatcher
+                failExchange();
+                return;
+            }
+        }
+    }
+    // The peer has gone with nothing more to read, or no reply has come in
+    // time. The time-out counts only time in which this poll ran often enough:
+    // a window busy with other work for a while must not take the server for silent.
+    const qint64 since = m_sinceSend.elapsed();
+    const bool polled = m_pollsSinceSend >= kReplyTimeoutMs / kPollMs;
+    const bool late = polled && since >= kReplyTimeoutMs && (m_reply.isEmpty() || since >= kReplyLimitMs);
+    if (peerGone || late)
         failExchange();
 }
 
@@ -263,10 +325,12 @@ void DispatcherClient::handle(const QString &text)
 {
     DispatcherReply r = parseDispatcherReply(text);
     switch (r.kind) {
-    case DispatcherReply::Kind::Soobs:
-        emit message(r.text);
-        finish(Outcome::Soobs);
+    case DispatcherReply::Kind::Soobs: {
+        const bool accepted = !m_accepted.isEmpty() && r.text == m_accepted;
+        emit message(r.text, accepted ? Prompt::Info : Prompt::Error);
+        finish(accepted ? Outcome::Soobs : Outcome::Declined);
         break;
+    }
     case DispatcherReply::Kind::Conec:
         m_st.port_HTTP = std::move(r.port);
         m_st.login_HTTP = std::move(r.login);
@@ -280,7 +344,7 @@ void DispatcherClient::handle(const QString &text)
         finish(Outcome::Notes);
         break;
     case DispatcherReply::Kind::Error:
-        emit message(kNetNoRights);
+        emit message(kNetNoRights, Prompt::Error);
         finish(Outcome::Refused);
         break;
     case DispatcherReply::Kind::None:

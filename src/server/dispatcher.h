@@ -1,15 +1,20 @@
 // The dispatcher of the schedule server, client side: one TCP connection per
 // exchange, opened on demand and closed after the terminal reply.
 //
-// Messages are one line of UTF-8 ended by CR LF. Replies are not framed: every
-// 200 ms (Timer3) the client takes what has arrived, at most kPollCap bytes
-// (the socket's read buffer is capped at the same size, so a peer sending
-// without end costs no memory beyond it), and looks at its first five letters:
-// "soobs" text, "conec" fields, "zameV" anything, or exactly "error".
-// A connect waits at most 1000 ms. An exchange that gets no terminal reply
-// within the 1000 ms read time-out after the last message (and at least five
-// polls, so that a window busy elsewhere does not count as a silent server),
-// or whose peer closes first, ends disconnected and is reported as an
+// Messages are one line of UTF-8 ended by CR LF. Replies are not framed, so
+// the client gathers what arrives (every 200 ms, Timer3; at most kPollCap
+// bytes, the socket's read buffer being capped at the same size) until the
+// reply is whole, and tells it by its first five letters: "soobs" text,
+// "conec" fields, "zameV" anything, or exactly "error". A reply is whole at
+// once for "zameV" and for a "conec" with all ten fields; otherwise when
+// nothing more has come for kSettleMs, or the peer has closed. So a reply cut
+// into pieces by the network (even inside a letter) is read as one.
+// A connect waits at most 1000 ms. An exchange gets kReplyTimeoutMs after its
+// last message for a reply to begin (and at least as many polls, so that a
+// window busy elsewhere does not count as a silent server), and a reply that
+// is still trickling in after kReplyLimitMs is given up; a peer that closes
+// without a reply, or sends more than kPollCap bytes that are no reply, ends
+// it at once. Such an exchange ends disconnected and is reported as an
 // unreachable server.
 // One exchange runs at a time: a refresh or a message asked for while another
 // exchange waits for its reply starts when that one has ended (replies are not
@@ -50,6 +55,16 @@ struct DispatcherReply
 };
 DispatcherReply parseDispatcherReply(const QString &received);
 
+// The texts with which the server reports a request carried out; any other
+// "soobs" answer to a request is a refusal (shown as an error; raspedit-cli
+// ends with 1).
+QString publishedText(const QString &date);  // "Расписание на DATE опубликовано"
+QString withdrawnText(const QString &date);  // "Публикация расписания на DATE отменена"
+inline const QString kNoteDeletedText = QStringLiteral("Запись удалена");
+// The text that reports the request of a client message carried out; empty
+// for messages that are not answered with "soobs".
+QString acceptedText(const QString &message);
+
 // The client messages (without the line end).
 QString conecDisp(const QString &login, const QString &password);
 QString zameVDisp(const QString &login, const QString &password);
@@ -71,12 +86,15 @@ class DispatcherClient : public QObject
     Q_OBJECT
 public:
     static constexpr int kConnectTimeoutMs = 1000;
-    static constexpr int kReadTimeoutMs = 1000;
+    static constexpr int kReplyTimeoutMs = 5000;
+    static constexpr int kReplyLimitMs = 8000;
+    static constexpr int kSettleMs = 350;
     static constexpr int kPollMs = 200;
     static constexpr qint64 kPollCap = 64 * 1024;
 
-    // How the last exchange ended.
-    enum class Outcome { None, Soobs, Notes, Refused, Unreachable, NoSettings, Off };
+    // How the last exchange ended: Soobs the server did what was asked,
+    // Declined it answered with another text (a refusal), Refused "error".
+    enum class Outcome { None, Soobs, Declined, Notes, Refused, Unreachable, NoSettings, Off };
     Q_ENUM(Outcome)
 
     // Reads the connection settings from st.settings (sEdit2..sEdit5,
@@ -110,7 +128,10 @@ public:
     QString passwordText() const { return m_st.settings.sEdit4; }
 
 signals:
-    void message(const QString &text);  // for Rct_SoobPokaz
+    // For Rct_SoobPokaz: kind is Prompt::Info for the server's text of a
+    // request carried out and the missing-settings texts, Prompt::Error for
+    // an unreachable server, refused rights and the server's refusals.
+    void message(const QString &text, int kind);
     void labZamet(const QString &text); // status of the notes panel
     void notesWanted();                 // "zameV": LoadZamet
     void exchangeEnded(raspedit::DispatcherClient::Outcome outcome);
@@ -122,12 +143,19 @@ private:
     void finish(Outcome o);
     void failExchange();
     void startQueued();
+    // Whether the gathered bytes are a reply that cannot grow any more.
+    static bool replyWhole(const QByteArray &r);
+    // Whether they may still become a reply (fewer than five letters of one).
+    static bool replyBeginning(const QByteArray &r);
     static constexpr int kMaxQueued = 8;
 
     ProgramState &m_st;
     QTcpSocket m_sock;
     QTimer m_timer3;
     QElapsedTimer m_sinceSend;
+    QElapsedTimer m_sinceData; // since the last bytes of the reply being gathered
+    QByteArray m_reply;        // the reply gathered so far
+    QString m_accepted;        // acceptedText of the message sent
     int m_pollsSinceSend = 0;
     Pending m_pending = Pending::None;
     Outcome m_outcome = Outcome::None;

@@ -2,7 +2,9 @@
 #include "schoolserver.h"
 
 #include "core/helpers.h"
+#include "dispatcher.h"
 #include "markup.h"
+#include "refdata/settings.h"
 #include "webpages.h"
 
 #include <QAbstractHttpServer>
@@ -115,7 +117,7 @@ const Account *SchoolServer::account(const WebRequest &r)
     QString login, password;
     if (!splitFirst(pair, u':', login, password))
         return nullptr;
-    return verify(login, password, r.remote);
+    return verify(login, password, r.remote, Side::Web);
 }
 
 WebReply SchoolServer::notes(const WebRequest &r)
@@ -411,21 +413,27 @@ void SchoolServer::dispatcherConnection(QTcpSocket *s)
     });
 }
 
-const Account *SchoolServer::verify(const QString &login, const QString &password, const QString &peer)
+const Account *SchoolServer::verify(const QString &login, const QString &password, const QString &peer, Side side)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    QList<qint64> &times = m_failures[peer];
-    times.removeIf([now](qint64 t) { return now - t > 60000; });
-    if (times.size() >= kMaxFailures)
-        return nullptr;
-    const Account *a = m_store.accounts().verify(login, password);
-    if (!a) {
-        times.append(now);
-    } else if (times.isEmpty()) {
-        m_failures.remove(peer);
+    const auto recent = [now](QHash<QString, QList<qint64>> &table, const QString &key) -> QList<qint64> & {
+        QList<qint64> &times = table[key];
+        times.removeIf([now](qint64 t) { return now - t > 60000; });
+        return times;
+    };
+    QHash<QString, QList<qint64>> &own = side == Side::Web ? m_webFailures : m_failures;
+    QList<qint64> &times = recent(own, peer);
+    const bool locked = times.size() >= kMaxFailures ||
+                        (side == Side::Web && recent(m_failures, peer).size() >= kMaxFailures);
+    const Account *a = locked ? nullptr : m_store.accounts().verify(login, password);
+    if (!locked && !a)
+        recent(own, peer).append(now);
+    for (QHash<QString, QList<qint64>> *table : {&m_failures, &m_webFailures}) {
+        if (table->value(peer).isEmpty())
+            table->remove(peer);
+        if (table->size() > 10000) // many addresses: forget them rather than grow
+            table->clear();
     }
-    if (m_failures.size() > 10000) // many addresses: forget them rather than grow
-        m_failures.clear();
     return a;
 }
 
@@ -457,6 +465,12 @@ QByteArray SchoolServer::answer(const QString &line, const QString &peer, bool &
         return "error";
     }
     if (kind == QLatin1String("conecDisp")) {
+        // The reply carries the password in a "$"-separated field: an account made
+        // before such passwords were refused would read the notes with a wrong one.
+        if (const QString why = credentialRefusal(password, true); !why.isEmpty()) {
+            log(who + QStringLiteral(" -> refused: password cannot be carried"));
+            return soobs(why + QStringLiteral(". Смените пароль учётной записи на сервере."));
+        }
         QStringList f(10);
         f[0] = QStringLiteral("raspedit-server");
         f[1] = QString::number(httpPort());
@@ -482,7 +496,7 @@ QByteArray SchoolServer::answer(const QString &line, const QString &peer, bool &
             return soobs(QStringLiteral("Сервер не смог сохранить расписание на ") + date);
         }
         log(who + u' ' + date + QStringLiteral(" -> published"));
-        return soobs(QStringLiteral("Расписание на ") + date + QStringLiteral(" опубликовано"));
+        return soobs(publishedText(date));
     }
     if (kind == QLatin1String("pubdeDisp")) {
         const QDate d = parseShortDate(tail);
@@ -490,13 +504,13 @@ QByteArray SchoolServer::answer(const QString &line, const QString &peer, bool &
             return soobs(QStringLiteral("Неверная дата: ") + tail.left(20));
         const bool removed = m_store.withdraw(d);
         log(who + u' ' + tail + (removed ? QStringLiteral(" -> withdrawn") : QStringLiteral(" -> was not published")));
-        return soobs(removed ? QStringLiteral("Публикация расписания на ") + tail + QStringLiteral(" отменена")
+        return soobs(removed ? withdrawnText(tail)
                              : QStringLiteral("Расписание на ") + tail + QStringLiteral(" не было опубликовано"));
     }
     // zameDDisp
     const bool removed = m_store.deleteNote(tail);
     log(who + (removed ? QStringLiteral(" -> note deleted") : QStringLiteral(" -> note not found")));
-    return soobs(removed ? QStringLiteral("Запись удалена") : QStringLiteral("Запись не найдена"));
+    return soobs(removed ? kNoteDeletedText : QStringLiteral("Запись не найдена"));
 }
 
 } // namespace raspedit

@@ -91,9 +91,15 @@ public:
     // The web side's answer to one request.
     WebReply webAnswer(const WebRequest &r);
     // The account of login and password, or nullptr. After kMaxFailures wrong
-    // passwords from one address within a minute, that address is refused
-    // without checking (each check costs a PBKDF2 derivation).
-    const Account *verify(const QString &login, const QString &password, const QString &peer);
+    // logins to the dispatcher from one address within a minute, that address
+    // is refused on both sides without checking (each check costs a PBKDF2
+    // derivation). Wrong passwords on the web side (the notes file, the note
+    // form) are counted apart: they lock only the web side of that address,
+    // so a workstation reading the notes with a stale password never locks
+    // itself out of publishing.
+    enum class Side { Dispatcher, Web };
+    const Account *verify(const QString &login, const QString &password, const QString &peer,
+                          Side side = Side::Dispatcher);
     static constexpr int kMaxFailures = 10;
 
 private:
@@ -110,7 +116,8 @@ private:
     LimitedTcpServer *m_httpTcp = nullptr;
     WebServer *m_web = nullptr;
     std::function<void(const QString &)> m_log;
-    QHash<QString, QList<qint64>> m_failures; // address -> times of wrong passwords (ms since epoch)
+    // address -> times of wrong passwords (ms since epoch), dispatcher and web side
+    QHash<QString, QList<qint64>> m_failures, m_webFailures;
 };
 
 } // namespace raspedit

@@ -21,7 +21,7 @@ const char *kStyle = R"(
 body{margin:0;font-family:Carlito,Calibri,"Liberation Sans",Arial,sans-serif;color:var(--text);background:#fff;font-size:16px}
 header{background:var(--blue);color:#fff;padding:12px 16px}
 header a{color:#fff;text-decoration:none}
-header h1{margin:0;font-size:22px;font-weight:600}
+header h1{margin:0;font-size:22px;font-weight:600;overflow-wrap:anywhere}
 header p{margin:4px 0 0;font-size:14px;opacity:.85}
 main{padding:12px 16px;max-width:1400px}
 ul.dates{list-style:none;padding:0;margin:0}
@@ -40,7 +40,7 @@ td .ur{font-weight:600;white-space:nowrap}
 td .kab{font-size:13px;color:var(--blue)}
 td .uch{font-size:13px;color:var(--muted)}
 section.notes{margin-top:20px}
-.note{border:1px solid var(--line);border-radius:8px;background:var(--soft);padding:6px 8px;margin:8px 0;max-width:640px}
+.note{border:1px solid var(--line);border-radius:8px;background:var(--soft);padding:6px 8px;margin:8px 0;max-width:640px;min-width:0;overflow-wrap:anywhere;word-break:break-word}
 .note .who{font-size:14px;color:var(--muted)}
 .note .who b{color:var(--text)}
 .note .text{margin-top:4px;padding:6px 10px;border-radius:6px;color:#fff}
@@ -65,9 +65,10 @@ QByteArray page(const QString &title, const QString &heading, const QString &sub
     return html.toUtf8();
 }
 
+// "пятницу, 11.12.2026": the weekday as it stands after "Расписание на".
 QString dayTitle(QDate d)
 {
-    return day(d) + QStringLiteral(", ") + shortDate(d);
+    return day2(d) + QStringLiteral(", ") + shortDate(d);
 }
 
 } // namespace

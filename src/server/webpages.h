@@ -1,7 +1,8 @@
 // The school server's web pages: the list of published dates and one day's
 // schedule with its notes and the note form. Every text that came from a
 // client is escaped; notes are shown through the same safe markup as in the
-// program. Pages are small, self-contained and readable on a phone.
+// program. Pages are small, self-contained and readable on a phone (long
+// words in notes wrap). A day's header reads "Расписание на пятницу, 11.12.2026".
 #pragma once
 
 #include "notes.h"

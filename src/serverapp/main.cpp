@@ -71,8 +71,8 @@ int addUser(SchoolStore &store, QStringList args)
         else
             return fail(QStringLiteral("Неизвестный параметр: %1").arg(o), 2);
     }
-    if (!Accounts::validLogin(login))
-        return fail(QStringLiteral("Недопустимый логин: 1..64 знаков без пробелов и знаков ; $ | :"));
+    if (const QString why = Accounts::loginRefusal(login); !why.isEmpty())
+        return fail(QStringLiteral("Недопустимый логин. ") + why);
     QString password;
     if (isatty(STDIN_FILENO)) {
         password = readLine(false, "Пароль: ");
@@ -81,8 +81,8 @@ int addUser(SchoolStore &store, QStringList args)
     } else {
         password = readLine(true, nullptr);
     }
-    if (!Accounts::validPassword(password))
-        return fail(QStringLiteral("Недопустимый пароль: 1..256 знаков без управляющих символов"));
+    if (const QString why = Accounts::passwordRefusal(password); !why.isEmpty())
+        return fail(QStringLiteral("Недопустимый пароль. ") + why);
     if (!store.accounts().setUser(login, password, name, post))
         return fail(store.accounts().error());
     std::printf("%s\n", QStringLiteral("Учётная запись %1 сохранена").arg(login).toUtf8().constData());

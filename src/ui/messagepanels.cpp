@@ -54,6 +54,9 @@ InfoPanel::InfoPanel(QWidget *parent) : FloatingPanel(QStringLiteral("Инфор
     m_error->hide();
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("Label10"));
+    // Messages are plain text, also the words of the schedule server shown here:
+    // never markup, pictures or links.
+    m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setFont(calibri(13));

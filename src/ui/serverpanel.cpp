@@ -16,6 +16,7 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -41,6 +42,89 @@ protected:
             circle->move(width() - 25, 5);
     }
 };
+
+// One line of the bubble's head (author, post): it gives way to the time and
+// the delete circle and shows "…" where it is cut, with the whole text as hint.
+class ElidedLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override
+    {
+        QSize s = QLabel::minimumSizeHint();
+        s.setWidth(std::min(s.width(), fontMetrics().horizontalAdvance(QStringLiteral("W…"))));
+        return s;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        const QRect r = contentsRect();
+        p.drawText(r, int(alignment()) | Qt::TextSingleLine, fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+    }
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QLabel::resizeEvent(e);
+        setToolTip(fontMetrics().horizontalAdvance(text()) > contentsRect().width() ? text() : QString());
+    }
+};
+
+// A label breaks lines only between words, so one long word (an address, a
+// row of letters) would make the note wider than the panel and push every
+// note's time and delete circle out of reach. Words longer than this many
+// letters get an invisible break opportunity (U+200B) after every letter;
+// shorter ones still wrap whole. Tags and entities of the HTML stay intact.
+constexpr int kLongWord = 24;
+
+QString breakLongWords(const QString &html)
+{
+    QString out;
+    out.reserve(html.size() + html.size() / 4);
+    QList<QString> word; // the letters (an entity is one) of the word being read
+    const auto flushWord = [&] {
+        const bool longWord = word.size() > kLongWord;
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            out += word[i];
+            if (longWord && i + 1 < word.size())
+                out += QChar(0x200B);
+        }
+        word.clear();
+    };
+    qsizetype i = 0;
+    while (i < html.size()) {
+        const QChar c = html[i];
+        if (c == u'<') { // a tag: copied whole (the letters on either side count apart)
+            const qsizetype end = html.indexOf(u'>', i);
+            const qsizetype stop = end < 0 ? html.size() : end + 1;
+            flushWord();
+            out += QStringView(html).mid(i, stop - i);
+            i = stop;
+            continue;
+        }
+        if (c == u'&') {
+            const qsizetype end = html.indexOf(u';', i);
+            if (end > i && end - i <= 10) {
+                word.append(html.mid(i, end - i + 1));
+                i = end + 1;
+                continue;
+            }
+        }
+        if (c.isSpace()) {
+            flushWord();
+            out += c;
+        } else if (c.isHighSurrogate() && i + 1 < html.size()) {
+            word.append(html.mid(i, 2));
+            ++i;
+        } else {
+            word.append(QString(c));
+        }
+        ++i;
+    }
+    flushWord();
+    return out;
+}
 
 } // namespace
 
@@ -70,7 +154,8 @@ ServerPanel::ServerPanel(MainWindow &w) : QObject(&w), m_w(w), m_client(w.st()),
     if (m_image22)
         m_image22->raise();
 
-    connect(&m_client, &DispatcherClient::message, this, [this](const QString &t) { m_w.Rct_SoobPokaz(t, 0); });
+    // The server's words are shown as they are: as plain text (see the message panel).
+    connect(&m_client, &DispatcherClient::message, this, [this](const QString &t, int kind) { m_w.Rct_SoobPokaz(t, kind); });
     connect(&m_client, &DispatcherClient::labZamet, this, &ServerPanel::setLabZamet);
     connect(&m_client, &DispatcherClient::notesWanted, this, &ServerPanel::LoadZamet);
     connect(&m_http, &NotesClient::finished, this, &ServerPanel::showNotes);
@@ -133,6 +218,7 @@ void ServerPanel::img_SB14Click()
 
 void ServerPanel::setLabZamet(const QString &text)
 {
+    m_labZamet->setTextFormat(Qt::PlainText);
     m_labZamet->setText(displayText(text));
     m_labZamet->setProperty("rawText", text);
     m_labZamet->adjustSize();
@@ -192,20 +278,22 @@ void ServerPanel::addBubble(const Note &n)
     v->setSpacing(2);
     auto *head = new QHBoxLayout;
     head->setSpacing(6);
-    const auto small = [bubble](const char *name, const QString &text, bool bold, const char *colour) {
-        auto *l = new QLabel(text, bubble);
+    const auto small = [bubble](const char *name, const QString &text, bool bold, const char *colour, bool elided) {
+        QLabel *l = elided ? new ElidedLabel(text, bubble) : new QLabel(text, bubble);
         l->setObjectName(QLatin1String(name));
         l->setTextFormat(Qt::PlainText);
         l->setFont(calibri(11, bold));
-        l->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(colour)));
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, QColor(QLatin1String(colour)));
+        l->setPalette(pal);
         return l;
     };
-    QLabel *date = small("Label12", n.dat, false, "#606a78");
+    QLabel *date = small("Label12", n.dat, false, "#606a78", false);
     date->hide();
-    head->addWidget(small("Label64", n.im, true, "#1d2733"));
-    head->addWidget(small("Label68", n.dolgn, false, "#606a78"));
+    head->addWidget(small("Label64", n.im, true, "#1d2733", true), 0);
+    head->addWidget(small("Label68", n.dolgn, false, "#606a78", true), 0);
     head->addStretch(1);
-    head->addWidget(small("Label66", n.tim, false, "#606a78"));
+    head->addWidget(small("Label66", n.tim, false, "#606a78", false));
     head->addSpacing(22);
     v->addLayout(head);
 
@@ -228,7 +316,8 @@ void ServerPanel::addBubble(const Note &n)
     text->setPalette(pal);
     text->setStyleSheet(QStringLiteral("color: white;"));
     // Links white and underlined on the coloured rectangle (the label's style sheet hides the palette's link colour).
-    text->setText(noteLabelHtml(n.message).replace(QLatin1String("<a href="), QLatin1String("<a style=\"color:#ffffff\" href=")));
+    text->setText(breakLongWords(noteLabelHtml(n.message))
+                      .replace(QLatin1String("<a href="), QLatin1String("<a style=\"color:#ffffff\" href=")));
     connect(text, &QLabel::linkActivated, this, &ServerPanel::linkActivated);
     iv->addWidget(text);
     v->addWidget(inner);

@@ -6,7 +6,10 @@
 // scroll box Scroll_Govorim_soob, each with its delete circle.
 //
 // A note's text comes from the network: its label shows everything as text
-// except the markup of the note steps, and only http/https links open.
+// except the markup of the note steps, and only http/https links open. A
+// note's long words wrap, and a long author or post is cut with "…", so every
+// note's time and delete circle stay inside the panel. The server's own texts
+// go to the message panel as plain text, refusals and failures as errors.
 #pragma once
 
 #include "server/dispatcher.h"

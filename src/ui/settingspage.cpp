@@ -427,10 +427,18 @@ bool SettingsPage::eventFilter(QObject *o, QEvent *e)
             write("set_1", 3, ed->text());
         else if (ed == m_sEdit5)
             write("set_1", 4, ed->text());
-        else if (ed == m_sEdit3)
-            write("set_1", 5, ed->text());
-        else if (ed == m_sEdit4)
-            write("set_1", 6, ed->text());
+        else if (ed == m_sEdit3 || ed == m_sEdit4) {
+            // A refused character is taken out again: the field keeps showing what is stored.
+            const bool password = ed == m_sEdit4;
+            const QString &stored = password ? m_w.st().settings.sEdit4 : m_w.st().settings.sEdit3;
+            const QString refusal = credentialRefusal(ed->text(), password);
+            if (refusal.isEmpty())
+                write("set_1", password ? 6 : 5, ed->text());
+            else {
+                ed->setText(stored);
+                m_w.Rct_SoobPokaz(refusal, Prompt::Error);
+            }
+        }
     }
     return QWidget::eventFilter(o, e);
 }

@@ -1,5 +1,6 @@
 // Peers of the client tests, listening on 127.0.0.1 on a free port: a
-// dispatcher that answers each received line as the test scripts it, and a
+// dispatcher that answers each received line as the test scripts it (at once,
+// or late and in pieces), and a
 // notes web server that answers each GET with a set status and body; both
 // also behave badly on request (silent, closing early, sending noise).
 #pragma once
@@ -18,7 +19,13 @@ namespace raspedit::testpeers {
 class Dispatcher : public QTcpServer
 {
 public:
-    enum class Mode { Script, Silent, CloseEarly, Noise, Slow };
+    enum class Mode { Script, Silent, CloseEarly, Noise, Slow, Pieces };
+    // One piece of a reply in Pieces mode: written afterMs after the line came.
+    struct Piece
+    {
+        int afterMs;
+        QByteArray bytes;
+    };
 
     explicit Dispatcher(Mode m = Mode::Script) : mode(m)
     {
@@ -36,6 +43,8 @@ public:
     Mode mode;
     // Answer to one received line (without its CR LF); empty: no answer.
     std::function<QByteArray(const QByteArray &line)> script;
+    // Pieces mode: the answer to one line, piece by piece.
+    std::function<QList<Piece>(const QByteArray &line)> pieces;
     QList<QByteArray> lines; // every line received, without CR LF
     QByteArray raw;          // every byte received
     int connections = 0;
@@ -73,13 +82,24 @@ private:
             return;
         }
         case Mode::Slow: {
-            // The answer trickles in, a few bytes every 400 ms.
+            // The answer trickles in, a few bytes every 200 ms.
             const QByteArray a = script ? script(line) : QByteArray();
             QPointer<QTcpSocket> ps(s);
             for (qsizetype i = 0; i < a.size(); i += 3)
-                QTimer::singleShot(400 * int(i / 3 + 1), s, [ps, part = a.mid(i, 3)] {
+                QTimer::singleShot(200 * int(i / 3 + 1), Qt::PreciseTimer, s, [ps, part = a.mid(i, 3)] {
                     if (ps)
                         ps->write(part);
+                });
+            return;
+        }
+        case Mode::Pieces: {
+            QPointer<QTcpSocket> ps(s);
+            for (const Piece &p : pieces ? pieces(line) : QList<Piece>())
+                QTimer::singleShot(p.afterMs, Qt::PreciseTimer, s, [ps, bytes = p.bytes] {
+                    if (ps) {
+                        ps->write(bytes);
+                        ps->flush();
+                    }
                 });
             return;
         }

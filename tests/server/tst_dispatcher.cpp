@@ -2,6 +2,7 @@
 // that the test starts itself, well-behaved and broken.
 #include "peers.h"
 
+#include "core/prompt.h"
 #include "schedule/daytable.h"
 #include "server/dispatcher.h"
 #include "server/markup.h"
@@ -14,6 +15,7 @@ using namespace raspedit;
 using namespace Qt::StringLiterals;
 using namespace raspedit::testpeers;
 using Outcome = DispatcherClient::Outcome;
+Q_DECLARE_METATYPE(QList<raspedit::testpeers::Dispatcher::Piece>)
 
 namespace {
 
@@ -57,6 +59,9 @@ private slots:
     void sendReplies();
     void brokenPeers_data();
     void brokenPeers();
+    void lateAndSplitReplies_data();
+    void lateAndSplitReplies();
+    void conecInPieces();
     void shortConecStillAsksForNotes();
     void secondExchangeWaitsItsTurn();
     void unreachableServer();
@@ -108,12 +113,21 @@ void TstDispatcher::sendReplies_data()
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("soobs") << QStringLiteral("soobsРасписание опубликовано").toUtf8() << int(Outcome::Soobs)
-                           << QStringLiteral("Расписание опубликовано");
-    QTest::newRow("error") << QByteArray("error") << int(Outcome::Refused) << kNetNoRights;
+    QTest::addColumn<int>("kind");
+    QTest::newRow("soobs: done") << QStringLiteral("soobsПубликация расписания на 09.12.2026 отменена").toUtf8()
+                                 << int(Outcome::Soobs) << u"Публикация расписания на 09.12.2026 отменена"_s
+                                 << int(Prompt::Info);
+    QTest::newRow("soobs: refused") << QStringLiteral("soobsРасписание на 09.12.2026 не было опубликовано").toUtf8()
+                                    << int(Outcome::Declined) << u"Расписание на 09.12.2026 не было опубликовано"_s
+                                    << int(Prompt::Error);
+    QTest::newRow("soobs: done, for another date") << QStringLiteral("soobsПубликация расписания на 10.12.2026 отменена").toUtf8()
+                                                   << int(Outcome::Declined)
+                                                   << u"Публикация расписания на 10.12.2026 отменена"_s << int(Prompt::Error);
+    QTest::newRow("error") << QByteArray("error") << int(Outcome::Refused) << kNetNoRights << int(Prompt::Error);
     QTest::newRow("error with a line end is not error") << QByteArray("error\r\n") << int(Outcome::Unreachable)
-                                                        << kNetTempUnavailable;
-    QTest::newRow("unknown reply") << QByteArray("hello") << int(Outcome::Unreachable) << kNetTempUnavailable;
+                                                        << kNetTempUnavailable << int(Prompt::Error);
+    QTest::newRow("unknown reply") << QByteArray("hello") << int(Outcome::Unreachable) << kNetTempUnavailable
+                                   << int(Prompt::Error);
 }
 
 void TstDispatcher::sendReplies()
@@ -121,6 +135,7 @@ void TstDispatcher::sendReplies()
     QFETCH(QByteArray, reply);
     QFETCH(int, outcome);
     QFETCH(QString, shown);
+    QFETCH(int, kind);
     Dispatcher d;
     d.script = [reply](const QByteArray &) { return reply; };
     ProgramState st;
@@ -133,6 +148,7 @@ void TstDispatcher::sendReplies()
     QCOMPARE(int(c.lastOutcome()), outcome);
     QCOMPARE(said.size(), 1);
     QCOMPARE(said.value(0).value(0).toString(), shown);
+    QCOMPARE(said.value(0).value(1).toInt(), kind);
     QVERIFY(!c.connected() && !c.polling());
     QCOMPARE(d.raw, QStringLiteral("pubdeDispзавуч\vсекрет;1\v09.12.2026\r\n").toUtf8());
 }
@@ -143,14 +159,15 @@ void TstDispatcher::brokenPeers_data()
     QTest::newRow("silent") << int(Dispatcher::Mode::Silent);
     QTest::newRow("closing early") << int(Dispatcher::Mode::CloseEarly);
     QTest::newRow("10 MB of noise") << int(Dispatcher::Mode::Noise);
-    QTest::newRow("slow") << int(Dispatcher::Mode::Slow);
+    QTest::newRow("trickling past every limit") << int(Dispatcher::Mode::Slow);
 }
 
 void TstDispatcher::brokenPeers()
 {
     QFETCH(int, mode);
     Dispatcher d{Dispatcher::Mode(mode)};
-    d.script = [](const QByteArray &) { return QByteArray("soobsГотово, но слишком поздно"); };
+    // Three bytes every 200 ms: this one would need more than 13 s.
+    d.script = [](const QByteArray &) { return (u"soobs"_s + QString(100, u'я')).toUtf8(); };
     ProgramState st;
     configure(st, d.port());
     // A refresh ends with the unreachable text in the panel...
@@ -164,7 +181,7 @@ void TstDispatcher::brokenPeers()
         QCOMPARE(lab.last().value(0).toString(), kNetUnreachable);
         QVERIFY(!c.connected() && !c.polling());
     }
-    // ...and a publication with the unavailable-server message.
+    // ...and a publication with the unavailable-server message, an error.
     {
         DispatcherClient c(st);
         QSignalSpy said(&c, &DispatcherClient::message);
@@ -173,8 +190,73 @@ void TstDispatcher::brokenPeers()
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kEndsWithinMs);
         QCOMPARE(c.lastOutcome(), Outcome::Unreachable);
         QCOMPARE(said.value(0).value(0).toString(), kNetTempUnavailable);
+        QCOMPARE(said.value(0).value(1).toInt(), int(Prompt::Error));
         QVERIFY(!c.connected());
     }
+}
+
+// A server that answers late, or whose answer the network hands over in
+// pieces (cut anywhere, even inside a letter), is understood.
+void TstDispatcher::lateAndSplitReplies_data()
+{
+    using Pieces = QList<Dispatcher::Piece>;
+    QTest::addColumn<Pieces>("pieces");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("shown");
+    const QByteArray done = QStringLiteral("soobsПубликация расписания на 09.12.2026 отменена").toUtf8();
+    const QString doneText = QString::fromUtf8(done.mid(5));
+    QTest::newRow("after 4 s") << Pieces{{4000, done}} << int(Outcome::Soobs) << doneText;
+    // "П" is two bytes: the first piece ends inside it.
+    QTest::newRow("in three pieces") << Pieces{{0, done.left(6)}, {150, done.mid(6, 20)}, {300, done.mid(26)}}
+                                     << int(Outcome::Soobs) << doneText;
+    QTest::newRow("late, then in pieces") << Pieces{{3000, "so"}, {3300, done.mid(2, 30)}, {3700, done.mid(32)}}
+                                          << int(Outcome::Soobs) << doneText;
+    QTest::newRow("error in two pieces") << Pieces{{0, "err"}, {450, "or"}} << int(Outcome::Refused) << kNetNoRights;
+    QTest::newRow("a word of the reply, then nothing") << Pieces{{0, "soo"}} << int(Outcome::Unreachable)
+                                                       << kNetTempUnavailable;
+}
+
+void TstDispatcher::lateAndSplitReplies()
+{
+    using Pieces = QList<Dispatcher::Piece>;
+    QFETCH(Pieces, pieces);
+    QFETCH(int, outcome);
+    QFETCH(QString, shown);
+    Dispatcher d{Dispatcher::Mode::Pieces};
+    d.pieces = [pieces](const QByteArray &) { return pieces; };
+    ProgramState st;
+    configure(st, d.port());
+    DispatcherClient c(st);
+    QSignalSpy said(&c, &DispatcherClient::message);
+    QSignalSpy ended(&c, &DispatcherClient::exchangeEnded);
+    QVERIFY(c.SoobsenPubl(pubdeDisp(st.settings.sEdit3, st.settings.sEdit4, QStringLiteral("09.12.2026"))));
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kEndsWithinMs);
+    QCOMPARE(int(c.lastOutcome()), outcome);
+    QCOMPARE(said.size(), 1);
+    QCOMPARE(said.value(0).value(0).toString(), shown);
+}
+
+// A "conec" cut inside its port still names the whole port, and a late
+// "zameV" still brings the notes.
+void TstDispatcher::conecInPieces()
+{
+    using Pieces = QList<Dispatcher::Piece>;
+    ProgramState st;
+    Dispatcher r{Dispatcher::Mode::Pieces};
+    r.pieces = [](const QByteArray &line) -> Pieces {
+        if (line.startsWith("conecDisp"))
+            return {{0, "conec0$80"}, {300, "81$2$3$4$5$6$7$u"}, {600, "ser$pass$"}};
+        return {{2500, "zameV"}};
+    };
+    configure(st, r.port());
+    DispatcherClient rc(st);
+    QSignalSpy rended(&rc, &DispatcherClient::exchangeEnded);
+    rc.ServerConekt();
+    QTRY_COMPARE_WITH_TIMEOUT(rended.size(), 1, kEndsWithinMs);
+    QCOMPARE(rc.lastOutcome(), Outcome::Notes);
+    QCOMPARE(st.port_HTTP, u"8081"_s);
+    QCOMPARE(st.login_HTTP, u"user"_s);
+    QCOMPARE(st.pas_HTTP, u"pass"_s);
 }
 
 void TstDispatcher::shortConecStillAsksForNotes()
@@ -206,7 +288,7 @@ void TstDispatcher::secondExchangeWaitsItsTurn()
             return conecReply(1);
         if (line.startsWith("zameVDisp"))
             return "zameV";
-        return QStringLiteral("soobsОпубликовано").toUtf8();
+        return QStringLiteral("soobsРасписание на 09.12.2026 опубликовано").toUtf8();
     };
     ProgramState st;
     configure(st, d.port());
@@ -214,11 +296,12 @@ void TstDispatcher::secondExchangeWaitsItsTurn()
     QSignalSpy said(&c, &DispatcherClient::message);
     QSignalSpy ended(&c, &DispatcherClient::exchangeEnded);
     c.ServerConekt();
-    QVERIFY(c.SoobsenPubl(QStringLiteral("publlDispx")));
+    QVERIFY(c.SoobsenPubl(publlDisp(u"l"_s, u"p"_s, u"09.12.2026"_s, u"x"_s)));
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, kEndsWithinMs);
     QCOMPARE(ended[0].value(0).value<Outcome>(), Outcome::Notes);
     QCOMPARE(ended[1].value(0).value<Outcome>(), Outcome::Soobs);
-    QCOMPARE(said.value(0).value(0).toString(), QStringLiteral("Опубликовано"));
+    QCOMPARE(said.value(0).value(0).toString(), u"Расписание на 09.12.2026 опубликовано"_s);
+    QCOMPARE(said.value(0).value(1).toInt(), int(Prompt::Info));
     QCOMPARE(d.connections, 2);
     QCOMPARE(d.lines.size(), 3);
 }

@@ -8,6 +8,7 @@
 #include "server/dispatcher.h"
 #include "server/markup.h"
 #include "server/schoolserver.h"
+#include "server/webpages.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -18,6 +19,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QPasswordDigestor>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -104,6 +106,11 @@ private slots:
     void refusals();
     void abuseLeavesServerAnswering();
     void wrongPasswordsAreThrottledPerAddress();
+    void accountsRefuseSeparators_data();
+    void accountsRefuseSeparators();
+    void oldPasswordWithSeparatorIsExplained();
+    void dayPageHeaderNamesTheWeekday_data();
+    void dayPageHeaderNamesTheWeekday();
 
 private:
     Run cli(const QStringList &args) { return run(QStringLiteral(RASPEDIT_CLI), QStringList{u"--base"_s, m_school.path()} + args); }
@@ -210,7 +217,7 @@ void TstSchoolServer::publishReadNoteDelete()
     QCOMPARE(n[u"dolgn"_s].toString(), u"Завуч"_s);
     QCOMPARE(n[u"log"_s].toString(), u"zavuch"_s);
     QCOMPARE(n[u"cvet"_s].toString(), u"$FF2E7D32"_s);
-    QCOMPARE(n[u"html"_s].toString(), u"<b>Собрание</b> в 15:00\nзал <i>№2</i> <script>alert(1)</script>"_s);
+    QCOMPARE(n[u"html"_s].toString(), u"<b>Собрание</b> в 15:00<br>зал <i>№2</i> &lt;script&gt;alert(1)&lt;/script&gt;"_s);
 
     // Deleting it as the notes panel does.
     ProgramState st;
@@ -232,8 +239,10 @@ void TstSchoolServer::publishReadNoteDelete()
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(QString::fromUtf8(r.out), u"Публикация расписания на "_s + m_date + u" отменена\n"_s);
     QCOMPARE(http("GET", web(u"/day/"_s + m_date)).status, 404);
-    r = cli({u"withdraw"_s, m_date});
-    QCOMPARE(QString::fromUtf8(r.out), u"Расписание на "_s + m_date + u" не было опубликовано\n"_s);
+    r = cli({u"withdraw"_s, m_date}); // the server refuses: the command fails
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(u"Расписание на "_s + m_date + u" не было опубликовано"_s), qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
     QCOMPARE(cli({u"publish"_s, m_date}).exitCode, 0); // published again for the tests below
 }
 
@@ -349,6 +358,103 @@ void TstSchoolServer::wrongPasswordsAreThrottledPerAddress()
     QVERIFY(!s.verify(u"u"_s, u"right"_s, u"10.0.0.1"_s)); // refused without a check for a while
     QVERIFY(s.verify(u"u"_s, u"right"_s, u"10.0.0.2"_s));
     QVERIFY(!s.verify(u"nobody"_s, u"right"_s, u"10.0.0.2"_s));
+
+    // The notes file read with a wrong password (as a workstation does whose
+    // "conec" reply was garbled) never locks the address out of the dispatcher;
+    // it locks only the web side after as many tries.
+    WebRequest notes;
+    notes.method = QHttpServerRequest::Method::Get;
+    notes.url = QUrl(u"/zametki/data.ini"_s);
+    notes.remote = u"10.0.0.3"_s;
+    notes.authorization = "Basic " + QByteArray("u:wrong").toBase64();
+    for (int i = 0; i < SchoolServer::kMaxFailures + 2; ++i)
+        QCOMPARE(s.webAnswer(notes).status, 401);
+    QVERIFY(s.verify(u"u"_s, u"right"_s, u"10.0.0.3"_s));
+    notes.authorization = "Basic " + QByteArray("u:right").toBase64();
+    QCOMPARE(s.webAnswer(notes).status, 401);
+    notes.remote = u"10.0.0.4"_s;
+    QCOMPARE(s.webAnswer(notes).status, 200);
+    // An address locked out of the dispatcher is locked out of the web side too.
+    notes.remote = u"10.0.0.1"_s;
+    QCOMPARE(s.webAnswer(notes).status, 401);
+}
+
+void TstSchoolServer::accountsRefuseSeparators_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("dollar in the password") << u"a"_s << QByteArray("pa$s\n") << u"Пароль не может содержать знак «$»"_s;
+    QTest::newRow("semicolon in the password") << u"a"_s << QByteArray("pa;s\n") << u"Пароль не может содержать знак «;»"_s;
+    QTest::newRow("VT in the password") << u"a"_s << QByteArray("pa\vs\n") << u"Пароль не может содержать знак вертикальной табуляции"_s;
+    QTest::newRow("CR in the password") << u"a"_s << QByteArray("pa\rs\n") << u"Пароль не может содержать знак возврата каретки"_s;
+    QTest::newRow("dollar in the login") << u"a$b"_s << QByteArray("x\n") << u"Логин не может содержать знак «$»"_s;
+    QTest::newRow("semicolon in the login") << u"a;b"_s << QByteArray("x\n") << u"Логин не может содержать знак «;»"_s;
+    QTest::newRow("colon in the login") << u"a:b"_s << QByteArray("x\n") << u"Логин не может содержать знак «:»"_s;
+}
+
+void TstSchoolServer::accountsRefuseSeparators()
+{
+    QFETCH(QString, login);
+    QFETCH(QByteArray, password);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const Run r = run(QStringLiteral(RASPEDIT_SERVER), {u"--dir"_s, dir.path(), u"add-user"_s, login}, password);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(said), qPrintable(r.err));
+    SchoolStore store(dir.path());
+    QVERIFY(store.prepare());
+    QCOMPARE(store.accounts().size(), 0);
+    QVERIFY(!store.accounts().setUser(login, QString::fromUtf8(password.chopped(1)), {}, {}));
+    QVERIFY2(store.accounts().error().contains(said), qPrintable(store.accounts().error()));
+}
+
+// An account made before "$" was refused: the dispatcher says what to do
+// instead of sending a "conec" whose fields the password would break.
+void TstSchoolServer::oldPasswordWithSeparatorIsExplained()
+{
+    QTemporaryDir dir;
+    SchoolStore store(dir.path());
+    QVERIFY(store.prepare());
+    const QByteArray salt = "0123456789abcdef";
+    const QByteArray hash = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, "pa$s", salt, 1000, 32);
+    const QJsonObject user{{u"login"_s, u"old"_s}, {u"name"_s, u"old"_s}, {u"post"_s, QString()},
+                           {u"salt"_s, QString::fromLatin1(salt.toBase64())}, {u"iterations"_s, 1000},
+                           {u"hash"_s, QString::fromLatin1(hash.toBase64())}};
+    QFile f(dir.filePath(u"accounts.json"_s));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(QJsonObject{{u"users"_s, QJsonArray{user}}}).toJson());
+    f.close();
+    SchoolServer s(store, ServerOptions{});
+    s.setLog({});
+    bool drop = true;
+    const QString reply = QString::fromUtf8(s.answer(u"conecDispold;pa$s"_s, u"10.0.0.9"_s, drop));
+    QVERIFY(!drop);
+    QVERIFY2(reply.startsWith(u"soobsПароль не может содержать знак «$»"_s), qPrintable(reply));
+    QCOMPARE(s.answer(u"conecDispold;wrong"_s, u"10.0.0.9"_s, drop), QByteArray("error"));
+}
+
+void TstSchoolServer::dayPageHeaderNamesTheWeekday_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("header");
+    QTest::newRow("Monday") << QDate(2026, 12, 7) << u"Расписание на понедельник, 07.12.2026"_s;
+    QTest::newRow("Tuesday") << QDate(2026, 12, 8) << u"Расписание на вторник, 08.12.2026"_s;
+    QTest::newRow("Wednesday") << QDate(2026, 12, 9) << u"Расписание на среду, 09.12.2026"_s;
+    QTest::newRow("Thursday") << QDate(2026, 12, 10) << u"Расписание на четверг, 10.12.2026"_s;
+    QTest::newRow("Friday") << QDate(2026, 12, 11) << u"Расписание на пятницу, 11.12.2026"_s;
+    QTest::newRow("Saturday") << QDate(2026, 12, 12) << u"Расписание на субботу, 12.12.2026"_s;
+    QTest::newRow("Sunday") << QDate(2026, 12, 13) << u"Расписание на воскресенье, 13.12.2026"_s;
+}
+
+void TstSchoolServer::dayPageHeaderNamesTheWeekday()
+{
+    QFETCH(QDate, date);
+    QFETCH(QString, header);
+    PublishedDay day;
+    QVERIFY(parsePayload(u"5а$||Русский$12$Иванова$|"_s, day));
+    const QString page = QString::fromUtf8(web::dayPage(date, day, {}, -1));
+    QVERIFY2(page.contains(u"<h1><a href=\"/\">"_s + header + u"</a></h1>"_s), qPrintable(page.mid(page.indexOf(u"<h1>"_s), 120)));
 }
 
 QTEST_GUILESS_MAIN(TstSchoolServer)

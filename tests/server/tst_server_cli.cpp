@@ -36,7 +36,11 @@ class TstServerCli : public QObject
 private slots:
     void initTestCase();
     void publishAndWithdraw();
+    void serverRefusalsEndWithOne_data();
+    void serverRefusalsEndWithOne();
     void refusals();
+    void credentialsTheMessagesCannotCarry_data();
+    void credentialsTheMessagesCannotCarry();
     void notes();
     void noteMarkup();
 
@@ -67,14 +71,15 @@ void TstServerCli::point(quint16 port, const QString &use)
 void TstServerCli::publishAndWithdraw()
 {
     Dispatcher d;
-    d.script = [](const QByteArray &line) -> QByteArray {
-        return line.startsWith("publlDisp") ? QStringLiteral("soobsОпубликовано").toUtf8()
-                                            : QStringLiteral("soobsСнято").toUtf8();
+    const QString date = m_date;
+    d.script = [date](const QByteArray &line) -> QByteArray {
+        return line.startsWith("publlDisp") ? (u"soobsРасписание на "_s + date + u" опубликовано"_s).toUtf8()
+                                            : (u"soobsПубликация расписания на "_s + date + u" отменена"_s).toUtf8();
     };
     point(d.port());
     Run r = cli(m_dir.path(), {u"publish"_s, m_date});
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.out, QStringLiteral("Опубликовано\n").toUtf8());
+    QCOMPARE(QString::fromUtf8(r.out), u"Расписание на "_s + m_date + u" опубликовано\n"_s);
     QCOMPARE(d.lines.size(), 1);
     const QString msg = QString::fromUtf8(d.lines.first());
     const QString head = u"publlDispзавуч\vпароль\v;"_s + m_date + u';';
@@ -93,8 +98,63 @@ void TstServerCli::publishAndWithdraw()
 
     r = cli(m_dir.path(), {u"withdraw"_s, m_date});
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.out, QStringLiteral("Снято\n").toUtf8());
+    QCOMPARE(QString::fromUtf8(r.out), u"Публикация расписания на "_s + m_date + u" отменена\n"_s);
     QCOMPARE(d.lines.last(), (u"pubdeDispзавуч\vпароль\v"_s + m_date).toUtf8());
+}
+
+// The server answered, but did not do what was asked: the command fails
+// with the server's words on the error output.
+void TstServerCli::serverRefusalsEndWithOne_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("reply"); // DATE stands for the date asked
+    QTest::newRow("withdrawing what was not published") << u"withdraw"_s << u"Расписание на DATE не было опубликовано"_s;
+    QTest::newRow("publication not stored") << u"publish"_s << u"Сервер не смог сохранить расписание на DATE"_s;
+    QTest::newRow("publication refused") << u"publish"_s << u"Сервер не принял расписание: неверные данные"_s;
+    QTest::newRow("done, but for another day") << u"withdraw"_s << u"Публикация расписания на 01.01.2000 отменена"_s;
+}
+
+void TstServerCli::serverRefusalsEndWithOne()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, reply);
+    reply.replace(u"DATE"_s, m_date);
+    Dispatcher d;
+    d.script = [reply](const QByteArray &) { return (u"soobs"_s + reply).toUtf8(); };
+    point(d.port());
+    const Run r = cli(m_dir.path(), {command, m_date});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(reply), qPrintable(r.err));
+    QCOMPARE(r.out, QByteArray());
+}
+
+// "$", ";", CR, LF and VT separate the fields of the server's messages: a
+// login or password holding one is refused where it is set, naming it, and
+// the stored one stays.
+void TstServerCli::credentialsTheMessagesCannotCarry_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("dollar in the password") << 6 << u"сек$рет"_s << u"Пароль не может содержать знак «$»"_s;
+    QTest::newRow("semicolon in the password") << 6 << u"a;b"_s << u"Пароль не может содержать знак «;»"_s;
+    QTest::newRow("line feed in the password") << 6 << u"a\nb"_s << u"Пароль не может содержать знак перевода строки"_s;
+    QTest::newRow("carriage return in the login") << 5 << u"a\rb"_s << u"Логин не может содержать знак возврата каретки"_s;
+    QTest::newRow("VT in the login") << 5 << u"a\vb"_s << u"Логин не может содержать знак вертикальной табуляции"_s;
+    QTest::newRow("dollar in the login") << 5 << u"$"_s << u"Логин не может содержать знак «$»"_s;
+}
+
+void TstServerCli::credentialsTheMessagesCannotCarry()
+{
+    QFETCH(int, row);
+    QFETCH(QString, value);
+    QFETCH(QString, said);
+    point(1); // known login and password stored first
+    const Run r = cli(m_dir.path(), {u"setting"_s, u"set_1"_s, QString::number(row), value});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(said), qPrintable(r.err));
+    const QJsonObject load = QJsonDocument::fromJson(cli(m_dir.path(), {u"load"_s}).out).object();
+    QCOMPARE(load[u"settings"_s][u"set_1"_s][QString::number(row)].toString(), row == 5 ? u"завуч"_s : u"пароль"_s);
 }
 
 void TstServerCli::refusals()
@@ -136,7 +196,7 @@ void TstServerCli::notes()
         return QStringList{date, u"08:30"_s, u"log"_s, u"par"_s, who, u"Завуч"_s, text, u"$FF2E7D32"_s, QString()}.join(vt) +
                u"\r\n"_s;
     };
-    h.body = (line(m_date, u"Иванова"_s, u"*Важно*<br>www.a.ru"_s) + line(u"01.01.2000"_s, u"Другой"_s, u"x"_s) +
+    h.body = (line(m_date, u"Иванова"_s, u"*Важно*<br>www.a.ru <img src=file:///etc/passwd>"_s) + line(u"01.01.2000"_s, u"Другой"_s, u"x"_s) +
               line(m_date, u"Петров"_s, u"_тихо_"_s))
                  .toUtf8();
     Dispatcher d;
@@ -158,7 +218,8 @@ void TstServerCli::notes()
     QCOMPARE(first[u"log"_s].toString(), u"log"_s);
     QCOMPARE(first[u"dolgn"_s].toString(), u"Завуч"_s);
     QCOMPARE(first[u"cvet"_s].toString(), u"$FF2E7D32"_s);
-    QCOMPARE(first[u"html"_s].toString(), u"<b>Важно</b>\n<b><a:https://www.a.ru>www.a.ru</a></b>"_s);
+    // The rich text the notes panel shows: markup of the note's own is text.
+    QCOMPARE(first[u"html"_s].toString(), u"<b>Важно</b><br><b><a href=\"https://www.a.ru\">www.a.ru</a></b> &lt;img src=file:///etc/passwd&gt;"_s);
     QCOMPARE(first[u"key"_s].toString(), QStringList({m_date, u"08:30"_s, u"log"_s, u"par"_s, u"Иванова"_s, QString()}).join(vt));
     QCOMPARE(a[1].toObject()[u"html"_s].toString(), u"<i>тихо</i>"_s);
     QCOMPARE(h.requests.size(), 1);

@@ -5,6 +5,7 @@
 
 #include "../server/peers.h"
 
+#include "ui/messagepanels.h"
 #include "ui/schedulepage.h"
 #include "ui/serverpanel.h"
 #include "ui/widgets.h"
@@ -12,6 +13,10 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 using namespace raspedit;
@@ -38,6 +43,33 @@ int runCli(const QString &base, const QStringList &args)
     return p.exitCode();
 }
 
+// The demonstration school pointed at a dispatcher on `port` as the settings page would store it.
+QString schoolWithServer(const QString &dir, quint16 port)
+{
+    if (const QString e = makeDemoSchool(dir, true); !e.isEmpty())
+        return e;
+    const QList<QPair<int, QString>> rows = {{3, u"127.0.0.1"_s}, {4, QString::number(port)},
+                                             {5, u"завуч"_s},     {6, u"пароль"_s}, {7, u"1"_s}};
+    for (const auto &[row, value] : rows)
+        if (runCli(dir, {u"setting"_s, u"set_1"_s, QString::number(row), value}) != 0)
+            return u"setting failed"_s;
+    return {};
+}
+
+// A port on which nothing listens.
+quint16 closedPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+bool errorKindShown(MainWindow &w)
+{
+    return w.infoPanel()->button()->text() == u"Какая жаль"_s &&
+           w.infoPanel()->findChild<QLabel *>(u"ImgError"_s)->isVisible();
+}
+
 } // namespace
 
 class TstServerPanel : public QObject
@@ -46,6 +78,9 @@ class TstServerPanel : public QObject
 private slots:
     void initTestCase();
     void notesPublishAndDelete();
+    void longWordsStayInsideThePanel();
+    void serverWordsArePlainAndFailuresAreErrors();
+    void credentialFieldsRefuseSeparators();
 
 private:
     QTemporaryDir m_runtime; // the single-instance lock of this test's windows
@@ -179,6 +214,163 @@ void TstServerPanel::notesPublishAndDelete()
     closeInfo(w);
     QTest::qWait(300);
     QCOMPARE(d.lines.size(), before);
+}
+
+// A note with one long word wraps inside the panel, so every note's time and
+// delete circle stay in view.
+void TstServerPanel::longWordsStayInsideThePanel()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString today = shortDate(QDate::currentDate());
+    const QString longWord = QString(68, u'Ж');
+    HttpPeer http;
+    http.body = (noteLine(today, u"08:10"_s, u"Иванова"_s, u"Смотрите "_s + longWord + u" и далее"_s) +
+                 noteLine(today, u"09:20"_s, u"Константинопольская-Задунайская Александра Вениаминовна"_s,
+                          u"http://example.org/"_s + QString(60, u'a')) +
+                 noteLine(today, u"10:30"_s, u"Петров"_s, u"коротко"_s))
+                    .toUtf8();
+    Dispatcher d;
+    const quint16 httpPort = http.port();
+    d.script = [&](const QByteArray &line) -> QByteArray {
+        if (line.startsWith("conecDisp"))
+            return "conec$" + QByteArray::number(httpPort) + "$$$$$$$hu$hp$";
+        return "zameV";
+    };
+    QCOMPARE(schoolWithServer(dir.path(), d.port()), QString());
+
+    MainWindow w(dir.path());
+    QVERIFY(!w.secondCopy());
+    w.show();
+    ServerPanel *sp = w.serverPanel();
+    QTRY_COMPARE_WITH_TIMEOUT(sp->bubbles().size(), 3, 15000);
+    QScrollArea *scroll = sp->scroll();
+    // The panel shows with the tool panel (opening it asks the server again).
+    click(child<QWidget>(w, "LabPanInstr"));
+    QTRY_VERIFY(scroll->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!sp->client().busy() && sp->bubbles().size() == 3, 15000);
+    QTRY_VERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+    const QRect view = scroll->viewport()->rect();
+    for (qsizetype i = 0; i < sp->bubbles().size(); ++i) {
+        QWidget *bubble = sp->bubbles()[i];
+        for (QWidget *part : {static_cast<QWidget *>(sp->circles()[i]), bubble->findChild<QWidget *>(u"Label66"_s),
+                              static_cast<QWidget *>(sp->labels()[i])}) {
+            const QRect r(part->mapTo(scroll->viewport(), QPoint(0, 0)), part->size());
+            QVERIFY2(r.left() >= 0 && r.right() <= view.right(),
+                     qPrintable(u"note %1, %2 at %3..%4 of %5"_s.arg(i).arg(part->objectName()).arg(r.left()).arg(r.right()).arg(view.right())));
+        }
+    }
+    // The word is all there, wrapped: the label is as tall as several lines.
+    QLabel *first = sp->labels()[0];
+    QCOMPARE(QString(first->text()).remove(QChar(0x200B)), u"Смотрите "_s + longWord + u" и далее"_s);
+    QVERIFY(first->height() > 2 * first->fontMetrics().height());
+    // The long name gives way to the time, and keeps its whole text as the hint.
+    auto *name = sp->bubbles()[1]->findChild<QLabel *>(u"Label64"_s);
+    QCOMPARE(name->text(), u"Константинопольская-Задунайская Александра Вениаминовна"_s);
+    QCOMPARE(name->toolTip(), name->text());
+    // The link still opens the whole address.
+    QVERIFY2(sp->labels()[1]->text().contains(u"href=\"http://example.org/"_s + QString(60, u'a') + u'"'),
+             qPrintable(sp->labels()[1]->text()));
+}
+
+// The server's words are shown as they are, as plain text; a text other than
+// the one for a request carried out is a refusal and, like an unreachable
+// server, an error.
+void TstServerPanel::serverWordsArePlainAndFailuresAreErrors()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString today = shortDate(QDate::currentDate());
+    Dispatcher d;
+    const QByteArray rich = QStringLiteral("soobs<b>Жирно</b> <font color=red>красно</font> "
+                                           "<img src=\"file:///usr/share/pixmaps/debian-logo.png\"> "
+                                           "<a href=\"http://x.ru\">ссылка</a>").toUtf8();
+    d.script = [&](const QByteArray &line) -> QByteArray {
+        if (line.startsWith("publlDisp"))
+            return rich;
+        if (line.startsWith("pubdeDisp"))
+            return (u"soobsПубликация расписания на "_s + today + u" отменена"_s).toUtf8();
+        return "error"; // the refresh at start-up: no rights
+    };
+    QCOMPARE(schoolWithServer(dir.path(), d.port()), QString());
+    MainWindow w(dir.path());
+    QVERIFY(!w.secondCopy());
+    w.show();
+    ServerPanel *sp = w.serverPanel();
+    QTRY_VERIFY_WITH_TIMEOUT(w.infoPanel()->isVisible(), 15000);
+    QCOMPARE(infoText(w), u"У вас нет прав доступа к серверу расписания"_s);
+    QVERIFY(errorKindShown(w));
+    closeInfo(w);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!sp->client().busy(), 15000);
+    click(child<QWidget>(w, "img_SB13"));
+    QTRY_VERIFY_WITH_TIMEOUT(w.infoPanel()->isVisible(), 15000);
+    auto *label10 = w.infoPanel()->findChild<QLabel *>(u"Label10"_s);
+    QCOMPARE(label10->textFormat(), Qt::PlainText);
+    QCOMPARE(infoText(w), QString::fromUtf8(rich.mid(5)));
+    QVERIFY(errorKindShown(w));
+    closeInfo(w);
+    click(child<QWidget>(w, "img_SB14"));
+    QTRY_VERIFY_WITH_TIMEOUT(w.infoPanel()->isVisible(), 15000);
+    QCOMPARE(infoText(w), u"Публикация расписания на "_s + today + u" отменена"_s);
+    QVERIFY(InfoPanel::captions().contains(w.infoPanel()->button()->text()));
+    QVERIFY(!w.infoPanel()->findChild<QLabel *>(u"ImgError"_s)->isVisible());
+    closeInfo(w);
+
+    // Nobody listening: an error, not praise.
+    w.st().settings.clientPort = closedPort();
+    click(child<QWidget>(w, "img_SB14"));
+    QTRY_VERIFY_WITH_TIMEOUT(w.infoPanel()->isVisible(), 15000);
+    QCOMPARE(infoText(w), u"Сервер временно недоступен"_s);
+    QVERIFY(errorKindShown(w));
+    closeInfo(w);
+}
+
+// "$", ";", CR, LF and VT cannot travel in the dispatcher's messages: typed
+// into "Логин" or "Пароль" they are refused by name and taken out again, and
+// the stored value stays.
+void TstServerPanel::credentialFieldsRefuseSeparators()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QCOMPARE(schoolWithServer(dir.path(), closedPort()), QString());
+    MainWindow w(dir.path());
+    QVERIFY(!w.secondCopy());
+    w.show();
+    answerNext(w, u"Да"_s);
+    click(w.tabButton(MainWindow::Tab::Nastroiki));
+    QTRY_VERIFY(w.activeTab() == MainWindow::Tab::Nastroiki);
+
+    auto *password = child<QLineEdit>(w, "sEdit4");
+    password->setFocus();
+    password->end(false);
+    typeText(password, u"1"_s);
+    QCOMPARE(w.st().settings.sEdit4, u"пароль1"_s);
+    typeText(password, u"$"_s);
+    QVERIFY(w.infoPanel()->isVisible());
+    QVERIFY2(infoText(w).startsWith(u"Пароль не может содержать знак «$»"_s), qPrintable(infoText(w)));
+    QVERIFY(errorKindShown(w));
+    QCOMPARE(password->text(), u"пароль1"_s);
+    QCOMPARE(w.st().settings.sEdit4, u"пароль1"_s);
+    closeInfo(w);
+
+    auto *login = child<QLineEdit>(w, "sEdit3");
+    login->setFocus();
+    login->end(false);
+    typeText(login, u";"_s);
+    QVERIFY2(infoText(w).startsWith(u"Логин не может содержать знак «;»"_s), qPrintable(infoText(w)));
+    QCOMPARE(login->text(), u"завуч"_s);
+    closeInfo(w);
+    // Pasted text with a line feed in it.
+    login->setFocus();
+    login->setText(u"зав\nуч"_s);
+    QTest::keyRelease(login, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY2(infoText(w).startsWith(u"Логин не может содержать знак перевода строки"_s), qPrintable(infoText(w)));
+    QCOMPARE(login->text(), u"завуч"_s);
+    closeInfo(w);
+
+    // What is stored is what the next start reads.
+    QCOMPARE(w.st().settings.sEdit3, u"завуч"_s);
 }
 
 QTEST_MAIN(TstServerPanel)
