@@ -115,6 +115,13 @@ QuestionPanel::QuestionPanel(QWidget *parent) : FloatingPanel(QStringLiteral("В
 void QuestionPanel::present(const QString &text)
 {
     m_text->setText(displayText(text));
+    // A long question (a damaged file to be replaced) makes the panel taller
+    // rather than losing its lines.
+    const int h = std::clamp(m_text->heightForWidth(273), 70, 400);
+    m_text->setGeometry(12, 34, 273, h);
+    resize(width(), 148 + h - 70);
+    m_yes->move(m_yes->x(), 110 + h - 70);
+    m_no->move(m_no->x(), 110 + h - 70);
 }
 
 } // namespace raspedit::ui
