@@ -200,6 +200,13 @@ int gridLessonsBeyond(const ProgramState &st, Database &db, int lessons)
     return count;
 }
 
+QString lessonCountQuestion(int to, int from, int lost)
+{
+    const QString rows = to + 1 == from ? QStringLiteral("с номером %1").arg(from)
+                                        : QStringLiteral("с номерами %1–%2").arg(to + 1).arg(from);
+    return QStringLiteral("Из сетки будут удалены уроки %1 (всего %2).\rПродолжить?").arg(rows).arg(lost);
+}
+
 SettingResult ComboBox1Change(ProgramState &st, Database &db, int lessons)
 {
     SettingResult r;

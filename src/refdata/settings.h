@@ -38,6 +38,9 @@ SettingResult ComboBox1Change(ProgramState &st, Database &db, int lessons);
 // after `lessons`: what lowering the count to `lessons` would delete. -1 when
 // the database cannot be read.
 int gridLessonsBeyond(const ProgramState &st, Database &db, int lessons);
+// The question before the count goes from `from` down to `to` rows and `lost`
+// lessons of the grid with it.
+QString lessonCountQuestion(int to, int from, int lost);
 
 // The login and password travel inside the dispatcher's messages and replies,
 // where "$", ";", CR, LF and VT separate fields. credentialFault names the

@@ -376,11 +376,7 @@ void SettingsPage::wireControls()
                 showLessonCount(st.max_ur);
                 return;
             }
-            if (lost > 0 &&
-                !Prompt::yes(m_w.Dial(QStringLiteral("Из сетки будут удалены уроки, стоящие после %1-го урока "
-                                                     "(всего %2).\rПродолжить?")
-                                          .arg(lessons)
-                                          .arg(lost)))) {
+            if (lost > 0 && !Prompt::yes(m_w.Dial(lessonCountQuestion(lessons, st.max_ur, lost)))) {
                 showLessonCount(st.max_ur);
                 return;
             }

@@ -244,8 +244,8 @@ void TstScheduleRobust::lessonCountBackAndForth()
     QString asked;
     answerNext(*m_w, QStringLiteral("Нет"), &asked);
     lessons->setCurrentIndex(6 - kMinUr);
-    QCOMPARE(asked, QStringLiteral("Из сетки будут удалены уроки, стоящие после 6-го урока (всего %1).\nПродолжить?")
-                        .arg(lost));
+    QCOMPARE(asked, QStringLiteral("Из сетки будут удалены уроки с номером 7 (всего %1).\nПродолжить?").arg(lost));
+    QCOMPARE(lessonCountQuestion(6, 16, 3), QStringLiteral("Из сетки будут удалены уроки с номерами 7–16 (всего 3).\rПродолжить?"));
     QCOMPARE(m_w->st().max_ur, 7);
     QCOMPARE(lessons->currentText(), QStringLiteral("7"));
     QCOMPARE(gridLessonsBeyond(m_w->st(), m_w->db(), 6), lost);
