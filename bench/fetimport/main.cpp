@@ -9,6 +9,8 @@
 #include "refdata/session.h"
 
 #include <QCoreApplication>
+#include "../common/benchutil.h"
+
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -24,19 +26,9 @@ constexpr int kHours = 7;
 constexpr int kLessonsPerClass = 30;
 constexpr int kSubjects = 15;
 
-[[noreturn]] void die(const char *what, const QString &why)
-{
-    std::fprintf(stderr, "%s: %s\n", what, qPrintable(why));
-    std::exit(1);
-}
-
-double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using raspedit::bench::die;
+using raspedit::bench::median;
+using raspedit::bench::ms;
 
 QByteArray name(const char *tag, const QByteArray &n) { return "<" + QByteArray(tag) + "><Name>" + n + "</Name></" + tag + ">\n"; }
 

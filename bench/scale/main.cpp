@@ -16,6 +16,8 @@
 #include "ui/mainwindow.h"
 
 #include <QApplication>
+#include "../common/benchutil.h"
+
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -35,19 +37,9 @@ const QStringList kSubjects{QStringLiteral("Математика"), QStringLiter
                             QStringLiteral("История"), QStringLiteral("Русский язык"), QStringLiteral("Биология"),
                             QStringLiteral("Литература"), QStringLiteral("Информатика")};
 
-[[noreturn]] void die(const char *what, const QString &why)
-{
-    std::fprintf(stderr, "%s: %s\n", what, qPrintable(why));
-    std::exit(1);
-}
-
-double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using raspedit::bench::die;
+using raspedit::bench::median;
+using raspedit::bench::ms;
 
 void makeSchool(const QString &dir)
 {

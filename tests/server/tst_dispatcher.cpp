@@ -48,6 +48,25 @@ QByteArray conecReply(quint16 httpPort)
     return "conec0$" + QByteArray::number(httpPort) + "$2$3$4$5$6$7$http-user$http-пароль$";
 }
 
+// Withdraws the publication of 09.12.2026 through the dispatcher d and checks
+// how the exchange ended and the one message shown (its kind too, unless -1).
+void withdrawAndCheck(Dispatcher &d, int outcome, const QString &shown, int kind = -1)
+{
+    ProgramState st;
+    configure(st, d.port());
+    DispatcherClient c(st);
+    QSignalSpy said(&c, &DispatcherClient::message);
+    QSignalSpy ended(&c, &DispatcherClient::exchangeEnded);
+    QVERIFY(c.SoobsenPubl(pubdeDisp(st.settings.sEdit3, st.settings.sEdit4, QStringLiteral("09.12.2026"))));
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kEndsWithinMs);
+    QCOMPARE(int(c.lastOutcome()), outcome);
+    QCOMPARE(said.size(), 1);
+    QCOMPARE(said.value(0).value(0).toString(), shown);
+    if (kind >= 0)
+        QCOMPARE(said.value(0).value(1).toInt(), kind);
+    QVERIFY(!c.connected() && !c.polling());
+}
+
 } // namespace
 
 class TstDispatcher : public QObject
@@ -138,18 +157,7 @@ void TstDispatcher::sendReplies()
     QFETCH(int, kind);
     Dispatcher d;
     d.script = [reply](const QByteArray &) { return reply; };
-    ProgramState st;
-    configure(st, d.port());
-    DispatcherClient c(st);
-    QSignalSpy said(&c, &DispatcherClient::message);
-    QSignalSpy ended(&c, &DispatcherClient::exchangeEnded);
-    QVERIFY(c.SoobsenPubl(pubdeDisp(st.settings.sEdit3, st.settings.sEdit4, QStringLiteral("09.12.2026"))));
-    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kEndsWithinMs);
-    QCOMPARE(int(c.lastOutcome()), outcome);
-    QCOMPARE(said.size(), 1);
-    QCOMPARE(said.value(0).value(0).toString(), shown);
-    QCOMPARE(said.value(0).value(1).toInt(), kind);
-    QVERIFY(!c.connected() && !c.polling());
+    withdrawAndCheck(d, outcome, shown, kind);
     QCOMPARE(d.raw, QStringLiteral("pubdeDispзавуч\vсекрет;1\v09.12.2026\r\n").toUtf8());
 }
 
@@ -224,16 +232,7 @@ void TstDispatcher::lateAndSplitReplies()
     QFETCH(QString, shown);
     Dispatcher d{Dispatcher::Mode::Pieces};
     d.pieces = [pieces](const QByteArray &) { return pieces; };
-    ProgramState st;
-    configure(st, d.port());
-    DispatcherClient c(st);
-    QSignalSpy said(&c, &DispatcherClient::message);
-    QSignalSpy ended(&c, &DispatcherClient::exchangeEnded);
-    QVERIFY(c.SoobsenPubl(pubdeDisp(st.settings.sEdit3, st.settings.sEdit4, QStringLiteral("09.12.2026"))));
-    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kEndsWithinMs);
-    QCOMPARE(int(c.lastOutcome()), outcome);
-    QCOMPARE(said.size(), 1);
-    QCOMPARE(said.value(0).value(0).toString(), shown);
+    withdrawAndCheck(d, outcome, shown);
 }
 
 // A "conec" cut inside its port still names the whole port, and a late
