@@ -40,7 +40,6 @@ constexpr int kPanel7W = geom::kPanel7Width;
 constexpr int kMemoH = 50;
 constexpr int kTrackThickness = 12;
 
-// Virtual key code of a released key, as the editing engine knows them (0: any other key).
 // An editor too narrow for its text shows the whole as its hint.
 void setCutHint(QLineEdit *e)
 {
@@ -48,6 +47,7 @@ void setCutHint(QLineEdit *e)
     e->setToolTip(cut ? e->text() : QString());
 }
 
+// Virtual key code of a released key, as the editing engine knows them (0: any other key).
 int virtualKey(int qtKey)
 {
     switch (qtKey) {
