@@ -503,7 +503,6 @@ void TstSubstitution::cliHappyPath()
     QCOMPARE(r.json()[u"subjectBefore"_s].toString(), subject);
     const QByteArray fileAfter = readFile(file);
     QVERIFY(fileAfter != fileBefore);
-    QCOMPARE(QString(fileAfter).size() >= 0, true);
     const QJsonArray cells1 = runCli(base, {u"day"_s, u"show"_s, day}).json()[u"cells"_s].toArray();
     QCOMPARE(cells1[0].toArray()[0][u"ur"_s].toString(), u"Чтение"_s);
     for (int i = 0; i < cells0.size(); ++i)
