@@ -63,6 +63,8 @@ int cmdNoteMarkup(const QStringList &); // needs no working folder
 int cmdExport(Context &, const QStringList &); // export day|grid (cmd_export.cpp)
 int cmdImportFet(Context &, const QStringList &); // import-fet (cmd_fet.cpp)
 int cmdReport(Context &, const QStringList &); // report fulfilment|grid (cmd_report.cpp)
+int cmdAbsence(Context &, const QStringList &); // absent teachers (cmd_subst.cpp)
+int cmdSubst(Context &, const QStringList &);   // substitutions (cmd_subst.cpp)
 
 // Builds the table for the current classes and loads the day file of d as the
 // program does after that date is chosen (cmd_day.cpp). Returns an exit code;

@@ -33,6 +33,11 @@ const Command kCommands[] = {
     {"report", cmdReport, "report fulfilment FROM TO [--plan] [--html] | grid [--html]\n"
                           "                            lessons given over a period (with --plan against the grid),\n"
                           "                            or the weekly grid's lessons per class"},
+    {"absence", cmdAbsence, "absence add DATE TEACHER [--reason R] [--rows A-B] | list DATE | remove DATE TEACHER\n"
+                            "                            teachers absent on a date (for the whole day or lessons A to B)"},
+    {"subst", cmdSubst, "subst open DATE | set DATE ROW CLASS --teacher T [--subject S] | --cancel [--note N] | list DATE\n"
+                        "                            the uncovered lessons of absent teachers, recording a substitution\n"
+                        "                            (another teacher, another subject, or the lesson cancelled), the day's list"},
 };
 
 void printHelp()

@@ -62,6 +62,8 @@ bool createSchema(Database &db, int lessons)
     }
     if (!db.exec(QStringLiteral("UPDATE [Setting] SET [set_2] = ? WHERE [id] = 3"), {QString::number(lessons)}))
         return false;
+    if (!createSubstitutionTables(db))
+        return false;
     if (!db.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)))
         return false;
     for (const QString &t : Database::gridTables())
@@ -69,6 +71,28 @@ bool createSchema(Database &db, int lessons)
             if (!db.Dob_v_Tabl_Stroku(t, QStringLiteral("."), QStringLiteral("nam")))
                 return false;
     return tx.commit();
+}
+
+bool createSubstitutionTables(Database &db)
+{
+    // Dates are stored as yyyy-MM-dd so that a period is a plain text range.
+    // Otsutstvie: one row per absent teacher and date; ur_s..ur_po are the
+    // lesson rows of a part-day absence, NULL for the whole day. uch_id is the
+    // teacher's Nagruzka id, fio the name at that time (a report of a past
+    // month still names a teacher renamed or deleted since).
+    // Zamena: one row per covered cell (date, lesson row, class name, as day
+    // files tie columns to classes); *_do is the lesson as planned (subject,
+    // teachers as derived from the load), *_posle what is taught instead.
+    return db.exec(QStringLiteral(
+               "CREATE TABLE IF NOT EXISTS [Otsutstvie] ([id] INTEGER PRIMARY KEY AUTOINCREMENT, "
+               "[data] TEXT NOT NULL, [uch_id] INTEGER NOT NULL, [fio] TEXT NOT NULL, [prichina] TEXT NOT NULL DEFAULT '', "
+               "[ur_s] INTEGER, [ur_po] INTEGER, UNIQUE ([data], [uch_id]))")) &&
+           db.exec(QStringLiteral(
+               "CREATE TABLE IF NOT EXISTS [Zamena] ([id] INTEGER PRIMARY KEY AUTOINCREMENT, "
+               "[data] TEXT NOT NULL, [ur] INTEGER NOT NULL, [klass] TEXT NOT NULL, "
+               "[predm_do] TEXT NOT NULL DEFAULT '', [uch_do] TEXT NOT NULL DEFAULT '', "
+               "[predm_posle] TEXT NOT NULL DEFAULT '', [uch_id] INTEGER, [uch_posle] TEXT NOT NULL DEFAULT '', "
+               "[vid] TEXT NOT NULL, [primech] TEXT NOT NULL DEFAULT '', UNIQUE ([data], [ur], [klass]))"));
 }
 
 int schemaVersion(Database &db)
@@ -95,6 +119,7 @@ struct UpgradeStep
 
 constexpr UpgradeStep kUpgradeSteps[] = {
     {1, [](Database &) { return true; }},
+    {2, createSubstitutionTables},
 };
 
 } // namespace

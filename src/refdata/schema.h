@@ -15,8 +15,14 @@ bool createSchema(Database &db, int lessons = 6);
 
 // Version of the database layout this program writes, kept in the file as
 // PRAGMA user_version. Files made before the number existed read 0; their
-// layout is version 1's.
-constexpr int kSchemaVersion = 1;
+// layout is version 1's. Version 2 adds the absences of teachers and the
+// substitutions of a date (tables Otsutstvie and Zamena); every table of
+// version 1 stays as it was.
+constexpr int kSchemaVersion = 2;
+
+// Creates the two tables of version 2 when they are missing (the step of the
+// upgrade from 1 to 2, and part of a new database).
+bool createSubstitutionTables(Database &db);
 
 // Reads the file's layout version; -1 when it cannot be read.
 int schemaVersion(Database &db);
