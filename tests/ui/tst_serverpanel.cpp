@@ -263,7 +263,7 @@ void TstServerPanel::longWordsStayInsideThePanel()
     // The word is all there, wrapped: the label is as tall as several lines.
     QLabel *first = sp->labels()[0];
     QCOMPARE(QString(first->text()).remove(QChar(0x200B)), u"Смотрите "_s + longWord + u" и далее"_s);
-    QVERIFY(first->height() > 2 * first->fontMetrics().height());
+    QTRY_VERIFY(first->height() > 2 * first->fontMetrics().height()); // laid out after the text came
     // The long name gives way to the time, and keeps its whole text as the hint.
     auto *name = sp->bubbles()[1]->findChild<QLabel *>(u"Label64"_s);
     QCOMPARE(name->text(), u"Константинопольская-Задунайская Александра Вениаминовна"_s);
