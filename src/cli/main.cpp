@@ -30,9 +30,10 @@ const Command kCommands[] = {
     {"notes", cmdNotes, "notes DATE                the server's notes of DATE as JSON"},
     {"import-fet", cmdImportFet, "import-fet FILE [--days FIRST-LAST] [--replace]  teachers, classes, load and the weekly grid\n"
                                  "                            from a FET file (the days of the file to take, at most 7)"},
-    {"report", cmdReport, "report fulfilment FROM TO [--plan] [--html] | grid [--html]\n"
+    {"report", cmdReport, "report fulfilment FROM TO [--plan] [--html] | grid [--html] | substitutions FROM TO [--html]\n"
                           "                            lessons given over a period (with --plan against the grid),\n"
-                          "                            or the weekly grid's lessons per class"},
+                          "                            the weekly grid's lessons per class, or per teacher the lessons\n"
+                          "                            missed and covered over a period"},
     {"absence", cmdAbsence, "absence add DATE TEACHER [--reason R] [--rows A-B] | list DATE | remove DATE TEACHER\n"
                             "                            teachers absent on a date (for the whole day or lessons A to B)"},
     {"subst", cmdSubst, "subst open DATE | set DATE ROW CLASS --teacher T [--subject S] | --cancel [--note N] | list DATE\n"
