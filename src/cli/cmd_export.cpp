@@ -1,11 +1,14 @@
 // raspedit-cli export ...: the Word and Excel documents of a day and of the
-// weekly grid, written where the window's buttons write them.
+// weekly grid, written where the window's buttons write them, and the day's
+// sheet of substitutions beside the day's documents.
 #include "cli.h"
 
 #include "analysis/dayengine.h"
 #include "analysis/grid.h"
 #include "core/helpers.h"
 #include "export/schedexport.h"
+#include "substitution/store.h"
+#include "substitution/substsheet.h"
 
 #include <QDir>
 #include <cstdio>
@@ -18,6 +21,7 @@ namespace {
 
 const QString kDayUsage = u"export day DATE --format docx|xlsx [--cbox12 N] [--cbox22 N]"_s;
 const QString kGridUsage = u"export grid --format docx|xlsx"_s;
+const QString kSubstUsage = u"export substitutions DATE --format docx|xlsx"_s;
 
 bool parseFormat(const QString &s, ExportFormat &f)
 {
@@ -109,6 +113,35 @@ int exportGridCmd(Context &ctx, const QStringList &args)
     return done(exportGrid(st, t, f));
 }
 
+int exportSubstCmd(Context &ctx, const QStringList &args)
+{
+    ExportFormat f = ExportFormat::Docx;
+    if (args.size() != 3 || args[1] != u"--format"_s || !parseFormat(args[2], f))
+        return usageError(kSubstUsage);
+    const QDate d = parseShortDate(args[0]);
+    if (!d.isValid())
+        return fail(u"Неверная дата «%1»: нужна дата вида дд.ММ.гггг"_s.arg(args[0]));
+    ProgramState &st = ctx.st();
+    if (st.classCount() == 0)
+        return fail(u"Нет ни одного класса"_s);
+    DaySubstitutions day;
+    QString error;
+    if (!loadDaySubstitutions(ctx.db(), d, day, &error))
+        return fail(error);
+    // The day with its teachers derived from the load; the sheet covers them.
+    DayTable t;
+    DayEngine engine(st, t, ctx.prompt);
+    if (const int rc = loadDay(ctx, t, engine, d); rc != Ok)
+        return rc;
+    QStringList skipped;
+    const QList<SheetLine> lines = sheetLines(st, t, day, &skipped);
+    for (const QString &m : skipped) {
+        const QByteArray b = (u"Замена не попала в лист: "_s + m).toUtf8() + '\n';
+        std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
+    }
+    return done(exportSubstSheet(st, d, lines, f));
+}
+
 } // namespace
 
 int cmdExport(Context &ctx, const QStringList &args)
@@ -118,7 +151,9 @@ int cmdExport(Context &ctx, const QStringList &args)
         return exportDayCmd(ctx, args.mid(1));
     if (sub == u"grid"_s)
         return exportGridCmd(ctx, args.mid(1));
-    return usageError(kDayUsage + u"\n"_s + kGridUsage);
+    if (sub == u"substitutions"_s)
+        return exportSubstCmd(ctx, args.mid(1));
+    return usageError(kDayUsage + u"\n"_s + kGridUsage + u"\n"_s + kSubstUsage);
 }
 
 } // namespace raspedit::cli

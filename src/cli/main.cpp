@@ -23,8 +23,10 @@ const Command kCommands[] = {
     {"grid", cmdGrid, "grid show DAY | fill DATE [--save] | count DAY ROW CLASS   the weekly grid"},
     {"teacher-week", cmdTeacherWeek, "teacher-week NAME [--move DAY ROW CLASS]  a teacher's week from the grid"},
     {"demo", cmdDemo, "demo                      fill an empty folder with a demonstration school"},
-    {"export", cmdExport, "export day DATE --format docx|xlsx [--cbox12 N] [--cbox22 N] | grid --format docx|xlsx\n"
-                          "                            the Word or Excel document of a day or of the weekly grid"},
+    {"export", cmdExport, "export day DATE --format docx|xlsx [--cbox12 N] [--cbox22 N] | grid --format docx|xlsx |\n"
+                          "       substitutions DATE --format docx|xlsx\n"
+                          "                            the Word or Excel document of a day, of the weekly grid,\n"
+                          "                            or of the day's substitutions"},
     {"publish", cmdPublish, "publish DATE              publish the saved day of DATE on the schedule server"},
     {"withdraw", cmdWithdraw, "withdraw DATE             withdraw the publication of DATE"},
     {"notes", cmdNotes, "notes DATE                the server's notes of DATE as JSON"},

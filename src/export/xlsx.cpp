@@ -194,6 +194,10 @@ QByteArray toXlsx(const Sheet &sheet, QString *error)
         worksheet_set_row(ws, lxw_row_t(r - 1), h, nullptr);
     // Printed one page wide, as many pages down as it takes.
     worksheet_fit_to_pages(ws, 1, 0);
+    if (sheet.paper > 0)
+        worksheet_set_paper(ws, uint8_t(sheet.paper));
+    if (sheet.landscape)
+        worksheet_set_landscape(ws);
 
     const lxw_error closed = workbook_close(wb);
     if (err != LXW_NO_ERROR)

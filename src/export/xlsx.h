@@ -31,6 +31,10 @@ class Sheet
 {
 public:
     QString name;
+    // Printing: the paper (0 the printer's default, 9 A4, as the spreadsheet
+    // numbers them) and the orientation.
+    int paper = 0;
+    bool landscape = false;
 
     void setText(int r, int c, const QString &text, Look look);
     void setNumber(int r, int c, double n, Look look);

@@ -1,6 +1,9 @@
 // The "Замены за период" report through raspedit-cli: a period with a
-// holiday and a teacher renamed in between, and the refusals of bad periods.
+// holiday and a teacher renamed in between, and the refusals of bad periods;
+// the day's sheet "Замены на <date>" as .docx and .xlsx, read back by an
+// independent reader.
 #include "../cli/clirunner.h"
+#include "../export/readback.h"
 
 #include <QDate>
 #include <QDir>
@@ -37,10 +40,14 @@ private Q_SLOTS:
     void periodWithHolidayAndRename();
     void refusals_data();
     void refusals();
+    void sheetReadBack();
+    void sheetRefusals_data();
+    void sheetRefusals();
 
 private:
     QTemporaryDir m_dir;
     QString m_base;
+    QString m_coveredDay; // a date with substitutions, set by periodWithHolidayAndRename
 };
 
 void TstSubstReport::initTestCase()
@@ -61,6 +68,7 @@ void TstSubstReport::periodWithHolidayAndRename()
     const QString holiday = monday.addDays(2).toString(u"dd.MM.yyyy"_s);
     const QString from = d1, to = monday.addDays(4).toString(u"dd.MM.yyyy"_s);
     QVERIFY(QFile::exists(m_base + u"/r_data/"_s + d1 + u".ini"_s));
+    m_coveredDay = d1;
     QVERIFY(!QFile::exists(m_base + u"/r_data/"_s + holiday + u".ini"_s));
     const QJsonArray cells1 = runCli(m_base, {u"day"_s, u"show"_s, d1}).json()[u"cells"_s].toArray();
     const QJsonArray cells2 = runCli(m_base, {u"day"_s, u"show"_s, d2}).json()[u"cells"_s].toArray();
@@ -158,6 +166,98 @@ void TstSubstReport::refusals()
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QVERIFY(r.out.isEmpty());
+}
+
+void TstSubstReport::sheetReadBack()
+{
+    QVERIFY(!m_coveredDay.isEmpty());
+    const QJsonArray list = runCli(m_base, {u"subst"_s, u"list"_s, m_coveredDay}).json().array();
+    QCOMPARE(list.size(), 2); // row 1 covered, one lesson cancelled
+    const QJsonObject covered = list[0].toObject(), cancelled = list[1].toObject();
+    QCOMPARE(covered[u"row"_s].toInt(), 1);
+    QCOMPARE(cancelled[u"kind"_s].toString(), u"снят"_s);
+    // The room of the covered lesson, as the day shows it.
+    const QJsonObject show = runCli(m_base, {u"day"_s, u"show"_s, m_coveredDay}).json().object();
+    const int col = int(show[u"classes"_s].toArray().toVariantList().indexOf(covered[u"klass"_s].toString()));
+    QVERIFY(col >= 0);
+    const QString room = show[u"cells"_s].toArray()[0].toArray()[col][u"kab"_s].toString();
+    // The absent teacher was renamed after the day: the sheet names them as today.
+    const QString absentNow = runCli(m_base, {u"absence"_s, u"list"_s, m_coveredDay}).json().array()
+                                  [0][u"teacher"_s].toString();
+    QVERIFY(absentNow.endsWith(u" (Иванова)"_s));
+
+    const QStringList head{u"Урок"_s, u"Класс"_s, u"Было"_s, u"Было"_s, u"Стало"_s, u"Стало"_s, u"Кабинет"_s, u"Вид замены"_s};
+    const QStringList sub{u"Урок"_s, u"Класс"_s, u"Предмет"_s, u"Учитель"_s, u"Предмет"_s, u"Учитель"_s, u"Кабинет"_s, u"Вид замены"_s};
+    const QStringList line1{u"1"_s, covered[u"klass"_s].toString(), covered[u"subjectBefore"_s].toString(), absentNow,
+                            covered[u"subjectAfter"_s].toString(), covered[u"teacher"_s].toString(), room, u"замена"_s};
+    const QStringList line2{QString::number(cancelled[u"row"_s].toInt()), cancelled[u"klass"_s].toString(),
+                            cancelled[u"subjectBefore"_s].toString(), absentNow, u"—"_s, u"—"_s};
+
+    // Word: landscape, the title, one table of two header rows and a row per substitution.
+    CliRun r = runCli(m_base, {u"export"_s, u"substitutions"_s, m_coveredDay, u"--format"_s, u"docx"_s});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QString docPath = m_base + u"/raspisanie/"_s + m_coveredDay + u"-zameny.docx"_s;
+    QCOMPARE(QString::fromUtf8(r.out).trimmed(), QDir::toNativeSeparators(docPath));
+    QString error;
+    const QJsonObject doc = raspedit::testing::readBack(docPath, &error);
+    QVERIFY2(!doc.isEmpty(), qPrintable(error));
+    QVERIFY(doc[u"landscape"_s].toBool());
+    const QJsonArray tables = doc[u"tables"_s].toArray();
+    QCOMPARE(tables.size(), 1);
+    const QJsonObject t = tables[0].toObject();
+    QCOMPARE(t[u"rows"_s].toInt(), 4);
+    QCOMPARE(t[u"cols"_s].toInt(), 8);
+    for (int c = 1; c <= 8; ++c) {
+        QCOMPARE(raspedit::testing::docText(t, 1, c), head[c - 1] == u"Было"_s || head[c - 1] == u"Стало"_s ? head[c - 1] : sub[c - 1]);
+        QCOMPARE(raspedit::testing::docText(t, 3, c), line1[c - 1]);
+        if (c <= line2.size())
+            QCOMPARE(raspedit::testing::docText(t, 4, c), line2[c - 1]);
+    }
+    QCOMPARE(raspedit::testing::docText(t, 2, 3), u"Предмет"_s);
+
+    // Excel: the title over the table, the same lines from row 5.
+    r = runCli(m_base, {u"export"_s, u"substitutions"_s, m_coveredDay, u"--format"_s, u"xlsx"_s});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QJsonObject xl = raspedit::testing::readBack(m_base + u"/raspisanie/"_s + m_coveredDay + u"-zameny.xlsx"_s, &error);
+    QVERIFY2(!xl.isEmpty(), qPrintable(error));
+    QCOMPARE(raspedit::testing::xlValue(xl, "A1").toString(), u"Замены на "_s + m_coveredDay);
+    const QStringList merges = raspedit::testing::xlMerges(xl);
+    for (const char *m : {"A1:H1", "A3:A4", "C3:D3", "E3:F3", "H3:H4"})
+        QVERIFY2(merges.contains(QLatin1String(m)), m);
+    QCOMPARE(raspedit::testing::xlValue(xl, "C3").toString(), u"Было"_s);
+    QCOMPARE(raspedit::testing::xlValue(xl, "F4").toString(), u"Учитель"_s);
+    QCOMPARE(raspedit::testing::xlValue(xl, "A5").toDouble(), 1.0);
+    for (int c = 2; c <= 8; ++c) {
+        const QByteArray ref = QByteArray(1, char('A' + c - 1)) + "5";
+        QCOMPARE(raspedit::testing::xlValue(xl, ref.constData()).toString(), line1[c - 1]);
+    }
+    QCOMPARE(raspedit::testing::xlValue(xl, "E6").toString(), u"—"_s);
+    QVERIFY(raspedit::testing::xlBordered(xl, 3, 1, 6, 8));
+    QCOMPARE(xl[u"maxRow"_s].toInt(), 6);
+}
+
+void TstSubstReport::sheetRefusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("bad date") << QStringList{u"31.02.2026"_s, u"--format"_s, u"docx"_s} << u"Неверная дата «31.02.2026»"_s;
+    QTest::newRow("date without a saved day") << QStringList{u"01.01.2001"_s, u"--format"_s, u"xlsx"_s}
+                                              << u"А расписания на 01.01.2001 не существует"_s;
+    const QString today = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek()).toString(u"dd.MM.yyyy"_s);
+    QTest::newRow("day without substitutions") << QStringList{today, u"--format"_s, u"docx"_s}
+                                               << u"На %1 замен нет"_s.arg(today);
+}
+
+// Refused: exit 1, the reason on stderr, no file written.
+void TstSubstReport::sheetRefusals()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    const QStringList before = QDir(m_base + u"/raspisanie"_s).entryList(QDir::Files);
+    const CliRun r = runCli(m_base, QStringList{u"export"_s, u"substitutions"_s} + args);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QCOMPARE(QDir(m_base + u"/raspisanie"_s).entryList(QDir::Files), before);
 }
 
 QTEST_GUILESS_MAIN(TstSubstReport)
