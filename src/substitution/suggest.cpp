@@ -77,6 +77,8 @@ CoverPlanner::CoverPlanner(const ProgramState &st, const DayTable &t, const DayS
                            QHash<QString, int> monthCounts)
     : m_st(st), m_t(t), m_day(day), m_month(std::move(monthCounts))
 {
+    for (const Absence &a : day.absences)
+        m_absent[currentTeacherName(st, a.teacherId, a.teacherName)].append(&a);
     const qsizetype n = std::min(st.mas_Ped.size(), st.mas_Nagruzka.size());
     for (qsizetype r = 0; r < n; ++r) {
         const QStringList &row = st.mas_Nagruzka.at(r);
@@ -104,7 +106,7 @@ CoverPlanner::CoverPlanner(const ProgramState &st, const DayTable &t, const DayS
                 continue;
             for (const QString &name : hintTeachers(t.cell(i, j).uch)) {
                 const auto it = m_index.constFind(name);
-                if (it == m_index.constEnd() || absenceAt(st, day, name, i))
+                if (it == m_index.constEnd() || absent(name, i))
                     continue;
                 Teacher &tc = m_teachers[it.value()];
                 if (!(tc.rows & (quint64(1) << i)))
@@ -112,6 +114,17 @@ CoverPlanner::CoverPlanner(const ProgramState &st, const DayTable &t, const DayS
                 tc.rows |= quint64(1) << i;
             }
         }
+}
+
+bool CoverPlanner::absent(const QString &name, int row) const
+{
+    const auto it = m_absent.constFind(name);
+    if (it == m_absent.constEnd())
+        return false;
+    for (const Absence *a : it.value())
+        if (a->coversRow(row))
+            return true;
+    return false;
 }
 
 CoverOption CoverPlanner::teacherOption(const Teacher &tc, int row, int col, const QString &subject) const
@@ -166,7 +179,7 @@ void CoverPlanner::joins(int row, int col, const QString &subject, QList<CoverOp
         if (j == col || gradeOf(other) != grade || m_t.cell(row, j).ur != subject)
             continue;
         const QStringList names = hintTeachers(m_t.cell(row, j).uch);
-        if (names.size() != 1 || own.contains(names.first()) || absenceAt(m_st, m_day, names.first(), row) ||
+        if (names.size() != 1 || own.contains(names.first()) || absent(names.first(), row) ||
             busyColumn(m_t, names.first(), row, j))
             continue;
         CoverOption o;
@@ -196,8 +209,9 @@ QList<CoverOption> CoverPlanner::suggest(int row, int col) const
     const QString subject = cell.ur;
     const QStringList own = hintTeachers(cell.uch);
     for (const Teacher &tc : m_teachers) {
-        if (own.contains(tc.name) || (row < 64 && (tc.rows & (quint64(1) << row))) ||
-            absenceAt(m_st, m_day, tc.name, row) || busyColumn(m_t, tc.name, row, col))
+        // tc.rows holds every row a present teacher teaches in.
+        if (own.contains(tc.name) || absent(tc.name, row) ||
+            (row < 64 ? (tc.rows & (quint64(1) << row)) != 0 : busyColumn(m_t, tc.name, row, col) != 0))
             continue;
         CoverOption o = teacherOption(tc, row, col, subject);
         if (cell.locked() && o.subject != subject)

@@ -94,6 +94,9 @@ private:
     QHash<QString, int> m_month;
     QList<Teacher> m_teachers;
     QHash<QString, int> m_index; // name -> m_teachers index
+    QHash<QString, QList<const Absence *>> m_absent; // today's name -> absences
+
+    bool absent(const QString &name, int row) const;
 };
 
 // Shortcut for one lesson.
