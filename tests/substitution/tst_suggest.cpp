@@ -12,6 +12,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -76,6 +78,7 @@ private Q_SLOTS:
     void optionsBesideTeachers();
     void autoCoverIsOptimal();
     void cli();
+    void cliJoin();
 };
 
 // Classes 5А 6А 7А 8А, six rows; the absent teacher's "Математика" in row 3
@@ -346,6 +349,70 @@ void TstSuggest::cli()
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(runCli(base, {u"subst"_s, u"list"_s, day}).json().array().size(), proposed);
     QCOMPARE(runCli(base, {u"subst"_s, u"open"_s, day}).json()[u"count"_s].toInt(), open.size() - proposed);
+}
+
+// A parallel class with the same subject and its own teacher: the demo's
+// 6а gets "Математика" in row 1 from a new teacher, while 6б's teacher of
+// "Математика" is away.
+void TstSuggest::cliJoin()
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath(u"school"_s);
+    QVERIFY(QDir().mkpath(base));
+    QCOMPARE(runCli(base, {u"demo"_s}).exitCode, 0);
+    const QString day = QDir(base + u"/r_data"_s).entryList({u"*.ini"_s}, QDir::Files, QDir::Name).first().chopped(4);
+    const QJsonObject show = runCli(base, {u"day"_s, u"show"_s, day}).json().object();
+    const QJsonArray classes = show[u"classes"_s].toArray();
+    const QJsonArray row1 = show[u"cells"_s].toArray()[0].toArray();
+    int a = -1, b = -1; // 6а, 6б
+    for (int k = 0; k < classes.size(); ++k)
+        (classes[k].toString() == u"6а"_s ? a : classes[k].toString() == u"6б"_s ? b : k) = k;
+    QVERIFY(a >= 0 && b >= 0);
+    const QString subject = row1[b][u"ur"_s].toString();
+    const QString absent = row1[b][u"uch"_s].toString();
+    QVERIFY(!subject.isEmpty() && !absent.contains(u',') && row1[a][u"ur"_s].toString() != subject);
+
+    const QString joiner = u"Новый Николай Николаевич"_s;
+    QCOMPARE(runCli(base, {u"ref"_s, u"add-teacher"_s, joiner}).exitCode, 0);
+    QCOMPARE(runCli(base, {u"ref"_s, u"set-load"_s, joiner, u"6а"_s, subject}).exitCode, 0);
+    QCOMPARE(runCli(base, {u"ref"_s, u"set-load"_s, absent, u"6а"_s}).exitCode, 0);
+    // Row 1 of 6а in the day file (a line of "#"-separated lessons, cp1251).
+    const QString path = base + u"/r_data/"_s + day + u".ini"_s;
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = f.readAll().split('\n');
+    f.close();
+    QList<QByteArray> cells = lines[3].split('#');
+    QStringDecoder dec("windows-1251");
+    QStringEncoder enc("windows-1251");
+    QCOMPARE(QString(dec(cells[a])), row1[a][u"ur"_s].toString());
+    cells[a] = enc(subject);
+    lines[3] = cells.join('#');
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(lines.join('\n'));
+    f.close();
+    QCOMPARE(runCli(base, {u"day"_s, u"show"_s, day}).json()[u"cells"_s][0][a][u"uch"_s].toString(), joiner);
+
+    QCOMPARE(runCli(base, {u"absence"_s, u"add"_s, day, absent}).exitCode, 0);
+    const QJsonArray options = runCli(base, {u"subst"_s, u"suggest"_s, day, u"1"_s, u"6б"_s}).json()[u"options"_s].toArray();
+    bool offered = false;
+    for (const QJsonValue &o : options)
+        offered = offered || (o[u"kind"_s].toString() == u"объединение"_s && o[u"joinClass"_s].toString() == u"6а"_s &&
+                              o[u"teacher"_s].toString() == joiner);
+    QVERIFY(offered);
+
+    // A class without that subject in the row is refused.
+    CliRun r = runCli(base, {u"subst"_s, u"set"_s, day, u"1"_s, u"6б"_s, u"--join"_s, classes[0].toString()});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.err.contains(u"объединить нельзя"_s));
+    r = runCli(base, {u"subst"_s, u"set"_s, day, u"1"_s, u"6б"_s, u"--join"_s, u"6а"_s});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(r.json()[u"kind"_s].toString(), u"объединение"_s);
+    QCOMPARE(r.json()[u"teacher"_s].toString(), joiner);
+    QCOMPARE(r.json()[u"cellChanged"_s].toBool(), false);
+    // The lesson is covered now.
+    for (const QJsonValue &l : runCli(base, {u"subst"_s, u"open"_s, day}).json()[u"open"_s].toArray())
+        QVERIFY(!(l[u"row"_s].toInt() == 1 && l[u"klass"_s].toString() == u"6б"_s));
 }
 
 QTEST_GUILESS_MAIN(TstSuggest)
