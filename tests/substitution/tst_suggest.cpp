@@ -4,7 +4,10 @@
 #include "../cli/clirunner.h"
 #include "fixture.h"
 
+#include "refdata/database.h"
+#include "refdata/schema.h"
 #include "substitution/cover.h"
+#include "substitution/store.h"
 #include "substitution/suggest.h"
 
 #include <QDir>
@@ -77,6 +80,7 @@ private Q_SLOTS:
     void eachPreferenceDecides();
     void optionsBesideTeachers();
     void autoCoverIsOptimal();
+    void monthlyCounts();
     void cli();
     void cliJoin();
 };
@@ -281,6 +285,33 @@ void TstSuggest::autoCoverIsOptimal()
         }
     }
     QVERIFY(lessonsChecked > 100);
+}
+
+// The month's count: other dates of the month only, cancelled lessons are
+// nobody's, a teacher renamed since counts under today's name.
+void TstSuggest::monthlyCounts()
+{
+    QTemporaryDir dir;
+    Database db(databasePath(dir.path()));
+    QVERIFY(db.open() && createSchema(db));
+    ProgramState st;
+    st.mas_Ped = {{u"7"_s, u"Петрова П.П."_s}, {u"8"_s, u"Сидоров С.С."_s}};
+    QString error;
+    const auto rec = [&](QDate d, int row, int id, const QString &name, const QString &kind) {
+        const Substitution s{d, row, u"5а"_s, u"Физика"_s, u"Иванов И.И."_s, kind == kVidSnyat ? QString() : u"Физика"_s,
+                             id, name, kind, {}};
+        QVERIFY2(saveSubstitution(db, s, &error), qPrintable(error));
+    };
+    rec(QDate(2026, 12, 1), 1, 7, u"Иванова П.П."_s, kVidZamena); // the name before a rename
+    rec(QDate(2026, 12, 1), 2, 7, u"Иванова П.П."_s, kVidZamenaPredmetom);
+    rec(QDate(2026, 12, 31), 1, 8, u"Сидоров С.С."_s, kVidObedinenie);
+    rec(QDate(2026, 12, 15), 1, 8, u"Сидоров С.С."_s, kVidZamena); // the date asked about
+    rec(QDate(2026, 12, 2), 1, 0, {}, kVidSnyat);
+    rec(QDate(2026, 11, 30), 1, 8, u"Сидоров С.С."_s, kVidZamena); // another month
+    rec(QDate(2027, 1, 1), 1, 8, u"Сидоров С.С."_s, kVidZamena);
+    QHash<QString, int> counts;
+    QVERIFY2(monthlyCoverCounts(db, st, QDate(2026, 12, 15), counts, &error), qPrintable(error));
+    QCOMPARE(counts, (QHash<QString, int>{{u"Петрова П.П."_s, 2}, {u"Сидоров С.С."_s, 1}}));
 }
 
 void TstSuggest::cli()
