@@ -75,7 +75,7 @@ bool monthlyCoverCounts(Database &db, const ProgramState &st, QDate date, QHash<
 
 CoverPlanner::CoverPlanner(const ProgramState &st, const DayTable &t, const DaySubstitutions &day,
                            QHash<QString, int> monthCounts)
-    : m_st(st), m_t(t), m_day(day), m_month(std::move(monthCounts))
+    : m_st(st), m_t(t), m_month(std::move(monthCounts))
 {
     for (const Absence &a : day.absences)
         m_absent[currentTeacherName(st, a.teacherId, a.teacherName)].append(&a);

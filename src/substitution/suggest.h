@@ -90,7 +90,6 @@ private:
 
     const ProgramState &m_st;
     const DayTable &m_t;
-    const DaySubstitutions &m_day;
     QHash<QString, int> m_month;
     QList<Teacher> m_teachers;
     QHash<QString, int> m_index; // name -> m_teachers index
