@@ -16,6 +16,7 @@
 #include "schedule/daytable.h"
 #include "substitution/cover.h"
 #include "substitution/store.h"
+#include "substitution/suggest.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -222,12 +223,12 @@ bool writeBack(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
 }
 
-// subst set DATE ROW CLASS --teacher T [--subject S] | --cancel  [--note N]
+// subst set DATE ROW CLASS --teacher T [--subject S] | --cancel | --join CLASS2  [--note N]
 int substSet(Context &ctx, const QStringList &args)
 {
-    const QString usage = u"subst set DATE ROW CLASS --teacher T [--subject S] | --cancel [--note N]"_s;
+    const QString usage = u"subst set DATE ROW CLASS --teacher T [--subject S] | --cancel | --join CLASS2 [--note N]"_s;
     QStringList pos;
-    QString teacher, subject, note;
+    QString teacher, subject, note, join;
     bool cancel = false, hasSubject = false;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == u"--teacher"_s && i + 1 < args.size())
@@ -237,6 +238,8 @@ int substSet(Context &ctx, const QStringList &args)
             hasSubject = true;
         } else if (args[i] == u"--note"_s && i + 1 < args.size())
             note = args[++i];
+        else if (args[i] == u"--join"_s && i + 1 < args.size())
+            join = args[++i];
         else if (args[i] == u"--cancel"_s)
             cancel = true;
         else if (!args[i].startsWith(u"--"_s))
@@ -247,7 +250,8 @@ int substSet(Context &ctx, const QStringList &args)
     QDate d;
     bool rowOk = false;
     const int row = pos.value(1).toInt(&rowOk);
-    if (pos.size() != 3 || !parseDateArg(pos[0], d) || !rowOk || cancel == !teacher.isEmpty() || (cancel && hasSubject))
+    const int ways = int(cancel) + int(!teacher.isEmpty()) + int(!join.isEmpty());
+    if (pos.size() != 3 || !parseDateArg(pos[0], d) || !rowOk || ways != 1 || (hasSubject && teacher.isEmpty()))
         return usageError(usage);
     const QString klass = pos[2];
     ProgramState &st = ctx.st();
@@ -256,8 +260,12 @@ int substSet(Context &ctx, const QStringList &args)
         return fail(u"Класс «%1» не найден"_s.arg(klass));
     if (row < 1 || row > st.max_ur)
         return fail(u"Номер урока должен быть от 1 до %1: %2"_s.arg(st.max_ur).arg(row));
+    if (!join.isEmpty() && classColumnOf(st, join) == 0)
+        return fail(u"Класс «%1» не найден"_s.arg(join));
+    if (join == klass)
+        return fail(u"Класс нельзя объединить с самим собой: %1"_s.arg(klass));
     int teacherId = 0;
-    if (!cancel) {
+    if (!teacher.isEmpty()) {
         teacherId = teacherIdOf(st, teacher);
         if (teacherId <= 0)
             return teacherNotFound(teacher);
@@ -301,10 +309,25 @@ int substSet(Context &ctx, const QStringList &args)
         s.subjectBefore = cell.ur;
         s.teachersBefore = cell.uch;
     }
+    if (!join.isEmpty()) {
+        // The parallel class's teacher takes both classes.
+        const int col2 = classColumnOf(st, join);
+        if (col2 > t.cols() || t.cell(row, col2).ur != s.subjectBefore)
+            return fail(u"У класса %1 на %2-м уроке нет предмета «%3»: объединить нельзя"_s.arg(join).arg(row).arg(s.subjectBefore));
+        const QStringList names = hintTeachers(t.cell(row, col2).uch);
+        if (names.size() != 1)
+            return fail(u"У класса %1 на %2-м уроке не один учитель: объединить нельзя"_s.arg(join).arg(row));
+        teacher = names.first();
+        teacherId = teacherIdOf(st, teacher);
+        if (const int busy = busyColumn(t, teacher, row, col2))
+            return fail(u"Учитель «%1» уже занят на %2-м уроке: класс %3, %4"_s.arg(teacher)
+                            .arg(row)
+                            .arg(st.mas_Klass.value(busy - 1).value(1), t.cell(row, busy).ur));
+    }
     if (!cancel) {
         if (const Absence *a = absenceAt(st, day, teacher, row))
             return fail(u"Учитель «%1» отсутствует на %2-м уроке (%3)"_s.arg(teacher).arg(row).arg(a->reason));
-        if (const int busy = busyColumn(t, teacher, row, col))
+        if (const int busy = busyColumn(t, teacher, row, col); busy && (join.isEmpty() || busy != classColumnOf(st, join)))
             return fail(u"Учитель «%1» уже занят на %2-м уроке: класс %3, %4"_s.arg(teacher)
                             .arg(row)
                             .arg(st.mas_Klass.value(busy - 1).value(1), t.cell(row, busy).ur));
@@ -316,6 +339,13 @@ int substSet(Context &ctx, const QStringList &args)
     s.note = note;
     if (cancel) {
         s.kind = kVidSnyat;
+    } else if (!join.isEmpty()) {
+        s.kind = kVidObedinenie;
+        s.subjectAfter = s.subjectBefore;
+        s.teacherId = teacherId;
+        s.teacherAfter = teacher;
+        if (s.note.isEmpty())
+            s.note = u"вместе с классом %1"_s.arg(join);
     } else {
         s.subjectAfter = hasSubject ? subject : s.subjectBefore;
         s.kind = s.subjectAfter == s.subjectBefore ? kVidZamena : kVidZamenaPredmetom;
@@ -361,6 +391,143 @@ int substSet(Context &ctx, const QStringList &args)
     return Ok;
 }
 
+QJsonObject optionJson(const CoverOption &o)
+{
+    QJsonObject j{{u"kind"_s, o.kind}, {u"teacher"_s, o.teacher}, {u"subject"_s, o.subject},
+                  {u"reason"_s, o.reason}, {u"cost"_s, double(o.cost)}};
+    if (!o.joinClass.isEmpty())
+        j.insert(u"joinClass"_s, o.joinClass);
+    return j;
+}
+
+int monthCounts(Context &ctx, QDate d, QHash<QString, int> &out)
+{
+    QString error;
+    return monthlyCoverCounts(ctx.db(), ctx.st(), d, out, &error) ? int(Ok) : fail(error);
+}
+
+// subst suggest DATE ROW CLASS
+int substSuggest(Context &ctx, const QStringList &args)
+{
+    QDate d;
+    bool rowOk = false;
+    const int row = args.value(1).toInt(&rowOk);
+    if (args.size() != 3 || !parseDateArg(args[0], d) || !rowOk)
+        return usageError(u"subst suggest DATE ROW CLASS"_s);
+    const QString klass = args[2];
+    ProgramState &st = ctx.st();
+    if (classColumnOf(st, klass) == 0)
+        return fail(u"Класс «%1» не найден"_s.arg(klass));
+    if (row < 1 || row > st.max_ur)
+        return fail(u"Номер урока должен быть от 1 до %1: %2"_s.arg(st.max_ur).arg(row));
+    LoadedDay ld;
+    if (const int rc = loadSubstitutedDay(ctx, d, ld); rc != Ok)
+        return rc;
+    const int col = classColumnOf(st, klass);
+    if (col > ld.t.cols() || row > ld.t.rows() || ld.t.cell(row, col).ur.trimmed().isEmpty())
+        return fail(u"У класса %1 нет %2-го урока"_s.arg(klass).arg(row));
+    QHash<QString, int> month;
+    if (const int rc = monthCounts(ctx, d, month); rc != Ok)
+        return rc;
+    bool open = false;
+    for (const OpenLesson &l : openLessons(st, ld.t, ld.analysis->day(), ld.analysis->applied()))
+        open = open || (l.row == row && l.col == col);
+    QJsonArray options;
+    for (const CoverOption &o : suggestCover(st, ld.t, ld.analysis->day(), month, row, col))
+        options.append(optionJson(o));
+    const DayCell &c = ld.t.cell(row, col);
+    printJson(QJsonObject{{u"date"_s, shortDate(d)},
+                          {u"row"_s, row},
+                          {u"klass"_s, klass},
+                          {u"subject"_s, c.ur},
+                          {u"teachers"_s, c.uch},
+                          {u"open"_s, open},
+                          {u"options"_s, options}});
+    return Ok;
+}
+
+// subst auto DATE [--apply]: the cover of every open lesson; with --apply it
+// is recorded in one transaction, and the day file is rewritten once for the
+// cells whose subject changes.
+int substAuto(Context &ctx, const QStringList &args)
+{
+    const QString usage = u"subst auto DATE [--apply]"_s;
+    QDate d;
+    const bool apply = args.size() == 2 && args[1] == u"--apply"_s;
+    if ((args.size() != 1 && !apply) || !parseDateArg(args.value(0), d))
+        return usageError(usage);
+    ProgramState &st = ctx.st();
+    LoadedDay ld;
+    if (const int rc = loadSubstitutedDay(ctx, d, ld); rc != Ok)
+        return rc;
+    QHash<QString, int> month;
+    if (const int rc = monthCounts(ctx, d, month); rc != Ok)
+        return rc;
+    const AutoCover ac = autoCover(st, ld.t, ld.analysis->day(), ld.analysis->applied(), month);
+
+    QJsonArray items, left;
+    QList<Substitution> subs;
+    for (const AutoCoverItem &it : ac.items) {
+        const Substitution s = substitutionFor(d, it.lesson.row, it.lesson.klass, it.lesson.subject, it.lesson.teachers, it.choice);
+        subs.append(s);
+        QJsonObject o = optionJson(it.choice);
+        o.insert(u"row"_s, it.lesson.row);
+        o.insert(u"klass"_s, it.lesson.klass);
+        o.insert(u"subjectBefore"_s, it.lesson.subject);
+        o.insert(u"teachersBefore"_s, it.lesson.teachers);
+        o.insert(u"absent"_s, it.lesson.absent);
+        items.append(o);
+    }
+    for (const OpenLesson &l : ac.left)
+        left.append(QJsonObject{{u"row"_s, l.row}, {u"klass"_s, l.klass}, {u"subject"_s, l.subject}, {u"absent"_s, l.absent}});
+
+    bool fileChanged = false;
+    if (apply && !subs.isEmpty()) {
+        DayTable &t = ld.t;
+        for (const AutoCoverItem &it : ac.items) {
+            DayCell &cell = t.cell(it.lesson.row, it.lesson.col);
+            const QString after = it.choice.kind == kVidSnyat ? QString() : it.choice.subject;
+            if (cell.ur != after || (it.choice.kind == kVidSnyat && !cell.kab.isEmpty())) {
+                cell.ur = after;
+                if (it.choice.kind == kVidSnyat)
+                    cell.kab.clear();
+                fileChanged = true;
+            }
+        }
+        const QString path = dayFilePath(st, dayFileName(d));
+        QByteArray oldBytes;
+        if (fileChanged) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                return fail(u"Не удалось прочитать файл %1"_s.arg(path));
+            oldBytes = f.readAll();
+        }
+        Database::Transaction tx(ctx.db());
+        if (!tx.ok())
+            return fail(ctx.db().lastError());
+        QString error;
+        for (const Substitution &s : subs)
+            if (!saveSubstitution(ctx.db(), s, &error))
+                return fail(error);
+        if (fileChanged) {
+            const qsizetype before = ctx.prompt.messages.size();
+            if (!RaspSave(st, t, ctx.prompt, dayFileName(d), u"Расписание на "_s + day2(d) + u" успешно сохранено"_s))
+                return fail(ctx.prompt.messages.size() > before ? ctx.prompt.messages.last() : u"Ошибка записи"_s);
+        }
+        if (!tx.commit()) {
+            if (fileChanged && !writeBack(path, oldBytes))
+                return fail(u"Не удалось записать замены: %1. Файл %2 изменён, а замены не записаны"_s.arg(ctx.db().lastError(), path));
+            return fail(u"Не удалось записать замены: %1"_s.arg(ctx.db().lastError()));
+        }
+    }
+    printJson(QJsonObject{{u"date"_s, shortDate(d)},
+                          {u"items"_s, items},
+                          {u"left"_s, left},
+                          {u"applied"_s, apply},
+                          {u"cellsChanged"_s, fileChanged}});
+    return Ok;
+}
+
 int substList(Context &ctx, const QStringList &args)
 {
     QDate d;
@@ -401,7 +568,12 @@ int cmdAbsence(Context &ctx, const QStringList &args)
 
 int cmdSubst(Context &ctx, const QStringList &args)
 {
-    return dispatch(ctx, args, {{"open", substOpen}, {"set", substSet}, {"list", substList}}, u"subst open|set|list ..."_s);
+    return dispatch(ctx, args, {{"open", substOpen},
+                     {"suggest", substSuggest},
+                     {"set", substSet},
+                     {"auto", substAuto},
+                     {"list", substList}},
+                    u"subst open|suggest|set|auto|list ..."_s);
 }
 
 } // namespace raspedit::cli

@@ -38,9 +38,11 @@ const Command kCommands[] = {
                           "                            missed and covered over a period"},
     {"absence", cmdAbsence, "absence add DATE TEACHER [--reason R] [--rows A-B] | list DATE | remove DATE TEACHER\n"
                             "                            teachers absent on a date (for the whole day or lessons A to B)"},
-    {"subst", cmdSubst, "subst open DATE | set DATE ROW CLASS --teacher T [--subject S] | --cancel [--note N] | list DATE\n"
-                        "                            the uncovered lessons of absent teachers, recording a substitution\n"
-                        "                            (another teacher, another subject, or the lesson cancelled), the day's list"},
+    {"subst", cmdSubst, "subst open DATE | suggest DATE ROW CLASS | auto DATE [--apply] | list DATE |\n"
+                        "                            set DATE ROW CLASS --teacher T [--subject S] | --cancel | --join CLASS2 [--note N]\n"
+                        "                            the uncovered lessons of absent teachers, the ranked cover of one,\n"
+                        "                            the cover of the whole day, recording a substitution (another teacher,\n"
+                        "                            another subject, the lesson cancelled, or joined with a parallel class)"},
 };
 
 void printHelp()
