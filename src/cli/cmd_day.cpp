@@ -7,6 +7,8 @@
 #include "schedule/dayfiles.h"
 #include "schedule/dayjson.h"
 #include "schedule/daytable.h"
+#include "substitution/cover.h"
+#include "substitution/store.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -49,7 +51,10 @@ QStringList warnErrors(const Context &ctx, qsizetype from)
 
 } // namespace
 
-int loadDay(Context &ctx, DayTable &t, DayEngine &engine, QDate d)
+namespace {
+
+// Loads the day of date `d` into `t`, analysed by `an`.
+int loadDayWith(Context &ctx, DayTable &t, DayAnalysis &an, QDate d)
 {
     ProgramState &st = ctx.st();
     KlassCreate(st, t);
@@ -57,11 +62,18 @@ int loadDay(Context &ctx, DayTable &t, DayEngine &engine, QDate d)
     if (!QFileInfo::exists(dayFilePath(st, s)))
         return fail(noScheduleMessage(d));
     const qsizetype before = ctx.prompt.messages.size();
-    if (!RaspLoad(st, ctx.db(), t, engine, ctx.prompt, s, 1))
+    if (!RaspLoad(st, ctx.db(), t, an, ctx.prompt, s, 1))
         return fail(ctx.prompt.messages.size() > before ? ctx.prompt.messages.last() : u"Ошибка загрузки"_s);
     // A file cut short is loaded as far as it goes; what is missing is said.
     warnErrors(ctx, before);
     return Ok;
+}
+
+} // namespace
+
+int loadDay(Context &ctx, DayTable &t, DayEngine &engine, QDate d)
+{
+    return loadDayWith(ctx, t, engine, d);
 }
 
 namespace {
@@ -100,13 +112,43 @@ int dayShow(Context &ctx, const QStringList &args)
     t.regim = o.regim;
     t.CheckBox4 = o.okna;
     DayEngine engine(ctx.st(), t, ctx.prompt);
+    // The teachers of covered cells are those who actually teach there; a
+    // date without absences and substitutions is analysed as it always was.
+    DaySubstitutions subs;
+    QString error;
+    if (!loadDaySubstitutions(ctx.db(), d, subs, &error))
+        return fail(error);
+    SubstitutedAnalysis substituted(ctx.st(), t, engine, subs);
+    DayAnalysis &an = subs.isEmpty() ? static_cast<DayAnalysis &>(engine) : substituted;
     const qsizetype before = ctx.prompt.messages.size();
-    if (const int rc = loadDay(ctx, t, engine, d); rc != Ok)
+    if (const int rc = loadDayWith(ctx, t, an, d); rc != Ok)
         return rc;
     // A chosen teacher repaints as the "выбранного учителя" mode does for that teacher.
     if (!o.teacher.isEmpty() && o.regim == DayTable::Regim::sRadioButton4)
-        engine.PoiskUchit(o.teacher, 0);
+        an.PoiskUchit(o.teacher, 0);
     QJsonObject json = dayTableJson(ctx.st(), t, d, engine.Memo1);
+    if (!subs.isEmpty()) {
+        // Covered cells say how; lessons of an absent teacher nobody covers
+        // say who is away.
+        QJsonArray cells = json.value(u"cells"_s).toArray();
+        const auto mark = [&cells](int row, int col, const QString &key, const QString &value) {
+            if (row < 1 || row > cells.size())
+                return;
+            QJsonArray r = cells[row - 1].toArray();
+            if (col < 1 || col > r.size())
+                return;
+            QJsonObject c = r[col - 1].toObject();
+            c.insert(key, value);
+            r[col - 1] = c;
+            cells[row - 1] = r;
+        };
+        for (const AppliedSubstitution &a : substituted.applied())
+            if (a.applied)
+                mark(subs.substitutions.at(a.index).row, a.col, u"substitution"_s, subs.substitutions.at(a.index).kind);
+        for (const OpenLesson &l : openLessons(ctx.st(), t, subs, substituted.applied()))
+            mark(l.row, l.col, u"absent"_s, l.absent);
+        json.insert(u"cells"_s, cells);
+    }
     QJsonArray damaged;
     for (qsizetype i = before; i < ctx.prompt.messages.size(); ++i)
         if (ctx.prompt.kinds.value(i) == Prompt::Error)

@@ -3,10 +3,16 @@
 // an automatically locked subject, a weekly grid of seven lessons a day and
 // the day files of the current week and of the three weeks before it (with a
 // holiday and a few lessons that were not given as planned, so the hours
-// report has something to show). A folder that already holds teachers or
-// classes is refused, so nothing of a real school is ever overwritten.
+// report has something to show). Two teachers are away this week: on Tuesday
+// one is ill for the day and the automatic cover closes what it can; on
+// Thursday another is on courses for three lessons, two of which are covered
+// (the same subject by a colleague, then a cancelled lesson or a lesson of
+// another subject) and one is left open, so the substitution views show
+// something at once. A folder that already holds teachers or classes is
+// refused, so nothing of a real school is ever overwritten.
 #include "cli.h"
 
+#include "analysis/dayengine.h"
 #include "analysis/grid.h"
 #include "refdata/database.h"
 #include "refdata/editing.h"
@@ -14,6 +20,8 @@
 #include "refdata/settings.h"
 #include "schedule/dayfiles.h"
 #include "schedule/daytable.h"
+#include "substitution/store.h"
+#include "substitution/suggest.h"
 
 #include <QDate>
 #include <QHash>
@@ -208,6 +216,103 @@ bool ok(const EditResult &r, const QString &what, QString *error)
     return true;
 }
 
+// The lessons of this week's day files that lose their teacher.
+struct DemoAbsence
+{
+    int weekday;          // 1 = Monday
+    const char *teacher;
+    const char *reason;
+    int lessons;          // 0: the whole day; else their first N lessons
+};
+const DemoAbsence kAbsences[] = {
+    {2, "Петров Сергей Михайлович", "болезнь", 0},
+    {4, "Кузнецова Ольга Петровна", "курсы", 3},
+};
+
+// Records the absence of `a` on `date` and covers its lessons as the
+// substitution commands would: the whole day by the automatic cover, or,
+// for a part of the day, the first lesson by a colleague of the subject, the
+// second by the best option of another kind, and the last one left open.
+// The day file is rewritten with the lessons as taught.
+bool coverDemoDay(Context &ctx, QDate date, const DemoAbsence &a, QString *error)
+{
+    ProgramState &st = ctx.st();
+    Database &db = ctx.db();
+    Absence ab;
+    ab.date = date;
+    ab.teacherName = QString::fromUtf8(a.teacher);
+    ab.teacherId = teacherIdOf(st, ab.teacherName);
+    ab.reason = QString::fromUtf8(a.reason);
+    const QString file = dayFileName(date);
+
+    DayTable t;
+    KlassCreate(st, t);
+    DayEngine engine(st, t, ctx.prompt);
+    if (a.lessons > 0) {
+        // The rows of the teacher's first lessons that day.
+        if (!RaspLoad(st, db, t, engine, ctx.prompt, file, 1)) {
+            *error = ctx.prompt.messages.value(ctx.prompt.messages.size() - 1);
+            return false;
+        }
+        QList<int> rows;
+        for (int r = 1; r <= t.rows(); ++r)
+            for (int c = 1; c <= t.cols(); ++c)
+                if (hintTeachers(t.cell(r, c).uch).contains(ab.teacherName) && !rows.contains(r))
+                    rows << r;
+        if (rows.size() < a.lessons) {
+            *error = ab.teacherName + QStringLiteral(": мало уроков");
+            return false;
+        }
+        ab.firstRow = rows.first();
+        ab.lastRow = rows.at(a.lessons - 1);
+    }
+    if (ab.teacherId <= 0 || !saveAbsence(db, ab, error))
+        return false;
+
+    DaySubstitutions day;
+    if (!loadDaySubstitutions(db, date, day, error))
+        return false;
+    SubstitutedAnalysis an(st, t, engine, day);
+    KlassCreate(st, t);
+    if (!RaspLoad(st, db, t, an, ctx.prompt, file, 1)) {
+        *error = ctx.prompt.messages.value(ctx.prompt.messages.size() - 1);
+        return false;
+    }
+    QHash<QString, int> month;
+    if (!monthlyCoverCounts(db, st, date, month, error))
+        return false;
+
+    QList<std::pair<OpenLesson, CoverOption>> chosen;
+    if (a.lessons == 0) {
+        for (const AutoCoverItem &it : autoCover(st, t, an.day(), an.applied(), month).items)
+            chosen.append({it.lesson, it.choice});
+    } else {
+        const QList<OpenLesson> open = openLessons(st, t, an.day(), an.applied());
+        const CoverPlanner planner(st, t, an.day(), month);
+        for (int i = 0; i + 1 < open.size() && i < 2; ++i) {
+            const OpenLesson &l = open.at(i);
+            for (const CoverOption &o : planner.suggest(l.row, l.col))
+                if ((i == 0) == (o.kind == kVidZamena) && o.kind != kVidObedinenie) {
+                    chosen.append({l, o});
+                    break;
+                }
+        }
+    }
+    for (const auto &[l, o] : chosen) {
+        if (!saveSubstitution(db, substitutionFor(date, l.row, l.klass, l.subject, l.teachers, o), error))
+            return false;
+        DayCell &cell = t.cell(l.row, l.col);
+        cell.ur = o.kind == kVidSnyat ? QString() : o.subject;
+        if (o.kind == kVidSnyat)
+            cell.kab.clear();
+    }
+    if (!RaspSave(st, t, ctx.prompt, file, QString())) {
+        *error = ctx.prompt.messages.value(ctx.prompt.messages.size() - 1);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int cmdDemo(Context &ctx, const QStringList &args)
@@ -335,6 +440,10 @@ int cmdDemo(Context &ctx, const QStringList &args)
         if (!RaspSave(st, t, prompt, dayFileName(date), QString()))
             return fail(prompt.messages.value(prompt.messages.size() - 1));
     }
+
+    for (const DemoAbsence &a : kAbsences)
+        if (!coverDemoDay(ctx, monday.addDays(a.weekday - 1), a, &error))
+            return fail(error);
 
     QJsonObject o;
     o[QStringLiteral("teachers")] = int(st.mas_Ped.size());
