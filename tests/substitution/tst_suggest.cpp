@@ -33,10 +33,10 @@ const QString kX = u"Иксов И.И."_s;
 const QString kY = u"Игреков И.И."_s;
 
 // "2:Физика,3:Химия" -> per class subjects for `classes` classes.
-QList<QStringList> loadOf(const QString &spec, int classes)
+QList<QStringList> loadOf(const QString &pairs, int classes)
 {
     QList<QStringList> out(classes);
-    for (const QString &p : spec.split(u',', Qt::SkipEmptyParts))
+    for (const QString &p : pairs.split(u',', Qt::SkipEmptyParts))
         out[p.section(u':', 0, 0).toInt() - 1] << p.section(u':', 1);
     return out;
 }
