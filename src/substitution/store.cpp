@@ -1,5 +1,6 @@
 #include "store.h"
 
+#include "core/helpers.h"
 #include "refdata/database.h"
 
 #include <QVariant>
@@ -35,7 +36,7 @@ bool loadDaySubstitutions(Database &db, QDate date, DaySubstitutions &out, QStri
 {
     out = DaySubstitutions{};
     out.date = date;
-    const QString what = QStringLiteral("Не удалось прочитать замены на %1").arg(date.toString(QStringLiteral("dd.MM.yyyy")));
+    const QString what = QStringLiteral("Не удалось прочитать замены на %1").arg(shortDate(date));
     bool ok = false;
     const TMasRecord2 a = db.select(QStringLiteral("SELECT [uch_id], [fio], [prichina], [ur_s], [ur_po] FROM [Otsutstvie] "
                                                    "WHERE [data] = ? ORDER BY [fio], [id]"),
