@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace raspedit {
 
@@ -24,6 +25,11 @@ bool isSubstitutionKind(const QString &vid);
 
 // Reasons offered for an absence; any other text is accepted as well.
 inline const QString kPrichinaDrugoe = QStringLiteral("другое");
+// The four reasons in the order they are offered.
+inline const QStringList kAbsenceReasons = {QStringLiteral("болезнь"), QStringLiteral("курсы"),
+                                            QStringLiteral("командировка"), kPrichinaDrugoe};
+// The longest reason accepted.
+inline constexpr int kMaxAbsenceReason = 100;
 
 // A teacher absent on a date, for the whole day or for lesson rows
 // firstRow..lastRow (both 0 for the whole day).

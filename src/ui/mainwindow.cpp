@@ -6,6 +6,7 @@
 #include "messagepanels.h"
 #include "opener.h"
 #include "analysis/dayengine.h"
+#include "substitution/cover.h"
 #include "analysis/grid.h"
 #include "legacy/oldformat.h"
 #include "refdata/database.h"
@@ -78,6 +79,7 @@ MainWindow::MainWindow(const QString &adr, QWidget *parent) : QWidget(parent)
     });
     m_table = std::make_unique<DayTable>();
     m_engine = std::make_unique<DayEngine>(m_session->state(), *m_table, *this);
+    m_cover = std::make_unique<SubstitutedAnalysis>(m_session->state(), *m_table, *m_engine, DaySubstitutions{});
     m_gridBar = std::make_unique<GridBar>();
     buildUi();
     m_server = new ServerPanel(*this);
@@ -94,6 +96,11 @@ ProgramState &MainWindow::st()
 Database &MainWindow::db()
 {
     return m_session->db();
+}
+
+DayAnalysis &MainWindow::analysis()
+{
+    return *m_cover;
 }
 
 void MainWindow::buildUi()

@@ -20,6 +20,8 @@ class Session;
 class Database;
 class DayTable;
 class DayEngine;
+class DayAnalysis;
+class SubstitutedAnalysis;
 struct GridBar;
 }
 
@@ -76,6 +78,11 @@ public:
     // The day table shown on "Расписание" / "Сетка", its analyses and the grid's weekday bar state.
     DayTable &table() { return *m_table; }
     DayEngine &engine() { return *m_engine; }
+    // What loading and editing go through: the engine with the absences and
+    // substitutions of the date being prepared applied after every derivation
+    // of teachers (none on the grid page: the engine alone, in effect).
+    DayAnalysis &analysis();
+    SubstitutedAnalysis &cover() { return *m_cover; }
     GridBar &gridBar() { return *m_gridBar; }
     Session &session() { return *m_session; }
     SchedulePage *schedulePage() const { return m_tab1; }
@@ -109,6 +116,7 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<DayTable> m_table;
     std::unique_ptr<DayEngine> m_engine;
+    std::unique_ptr<SubstitutedAnalysis> m_cover;
     std::unique_ptr<GridBar> m_gridBar;
     bool m_secondCopy = false;
     bool m_ending = false;

@@ -75,7 +75,7 @@ void SchedulePage::img_SB10Click()
     if (arrangementEnding())
         return;
     m_hover->hide();
-    if (raspedit::img_SB10Click(m_w.st(), m_w.table(), m_w.engine(), m_w, m_grid))
+    if (raspedit::img_SB10Click(m_w.st(), m_w.table(), m_w.analysis(), m_w, m_grid))
         m_view->refresh();
 }
 
@@ -99,14 +99,22 @@ void SchedulePage::pickerClPicker(int n)
     m_view->hidePickLists();
     if (n == 3) {
         TextKnop();
+        reloadCover(); // the table now stands for another date
         emit serverConektWanted();
         return;
     }
     const QDate d = datePicker(n)->date();
-    const PickerResult r = openOtherDate(s, m_w.db(), m_w.table(), m_w.engine(), m_w, d);
-    if (r == PickerResult::Cancelled)
+    // Editing another date derives it with that date's substitutions; a copy
+    // is for the date being prepared.
+    if (n == 2)
+        setCoverDate(d);
+    const PickerResult r = openOtherDate(s, m_w.db(), m_w.table(), m_w.analysis(), m_w, d);
+    if (r == PickerResult::Cancelled) {
+        setCoverDate(scheduleDate());
         return;
+    }
     if (r == PickerResult::Failed) {
+        setCoverDate(scheduleDate());
         m_view->refresh();
         return;
     }
@@ -125,8 +133,9 @@ bool SchedulePage::loadDayOf(QDate d)
     ProgramState &s = m_w.st();
     DayTable &t = m_w.table();
     const QString name = dayFileName(d);
+    setCoverDate(d);
     if (QFileInfo::exists(dayFilePath(s, name)))
-        return RaspLoad(s, m_w.db(), t, m_w.engine(), m_w, name, 1);
+        return RaspLoad(s, m_w.db(), t, m_w.analysis(), m_w, name, 1);
     return false;
 }
 
@@ -152,7 +161,7 @@ void SchedulePage::enterScheduleTab()
     if (!loadDayOf(scheduleDate())) {
         m_labZamet->setText(QStringLiteral("Пусто"));
         m_labZamet->show();
-        RaspClear(s, t, m_w.engine());
+        RaspClear(s, t, m_w.analysis());
     }
     for (int i = 1; i <= t.rows(); ++i)
         for (int j = 1; j <= t.cols(); ++j)
@@ -173,7 +182,8 @@ bool SchedulePage::enterGridTab()
 {
     QString error;
     m_view->setGridMode(true);
-    const bool ok = dejstv(m_w.st(), m_w.db(), m_w.table(), m_w.engine(), m_w.gridBar(), &error);
+    setCoverDate(QDate()); // the weekly grid has no absences
+    const bool ok = dejstv(m_w.st(), m_w.db(), m_w.table(), m_w.analysis(), m_w.gridBar(), &error);
     m_view->rebuild();
     if (!ok)
         m_w.Rct_SoobPokaz(error, Prompt::Error);

@@ -125,6 +125,13 @@ void ScheduleView::showPopup(int row, int col, QPoint globalPos)
         add(m_popup, "MenuItem1", QStringLiteral("Перенести"),
             [this, row, col] { emit teacherWeekRequested(row, col, QStringLiteral("Перенести")); });
     }
+    if (!m_grid) {
+        m_popup->addSeparator();
+        const CoverMark *mark = m_marks.at(row, col);
+        add(m_popup, "MenuZameny",
+            mark && mark->open ? QStringLiteral("Подобрать замену…") : QStringLiteral("Замены…"),
+            [this, row, col] { emit coverRequested(row, col); });
+    }
     m_popup->addSeparator();
     add(m_popup, "MenuItem2", QStringLiteral("Справка"), [this] { m_w.Rct_SoobPokaz(spravkaText(), 0); });
     m_popup->popup(globalPos);

@@ -6,6 +6,7 @@
 #include "messagepanels.h"
 #include "refdata/loading.h"
 #include "scheduleview.h"
+#include "substpanel.h"
 #include "schedulepanels.h"
 #include "style.h"
 #include "widgets.h"
@@ -32,6 +33,8 @@ constexpr int kLockListExtra = 50;
 constexpr int kRowWidth = 1295 + kLockListExtra;
 constexpr int kNotesWidth = 345;
 constexpr int kPanelHeight = 151;
+// The header's substitutions box: the button and "не закрыто: N".
+constexpr int kZamBoxWidth = 230;
 
 const char *const kIconNames[10] = {"img_SB8",  "img_SB3", "img_SB9",  "img_SB10", "img_SB11",
                                     "img_SB12", "img_SB2", "img_SB13", "img_SB14", "img_SB1"};
@@ -112,6 +115,12 @@ SchedulePage::SchedulePage(MainWindow &w) : QWidget(&w), m_w(w)
 
     // The groups' controls and the floating panels wired to the engine.
     m_panels = new SchedulePanels(w, *this);
+    m_subst = new SubstPanel(w, *this);
+    connect(m_view, &ScheduleView::coverRequested, this, [this](int row, int col) { openSubstitutions(row, col); });
+    connect(m_view, &ScheduleView::modelChanged, this, [this] {
+        showCoverCount();
+        m_subst->reload();
+    });
 }
 
 void SchedulePage::buildToolPanel()
@@ -293,6 +302,22 @@ void SchedulePage::buildHeaderBar()
     m_sLabel7->setObjectName(QStringLiteral("sLabel7"));
     m_sLabel7->setGeometry(70, 4, 226, 22);
 
+    // The substitutions of the date: a button to the side panel and what is still open.
+    m_rectZam = new QWidget(m_panel5);
+    m_rectZam->setObjectName(QStringLiteral("RectZameny"));
+    m_rectZam->resize(kZamBoxWidth, 30);
+    m_zamButton = new RectButton(QStringLiteral("Замены"), m_rectZam);
+    m_zamButton->setObjectName(QStringLiteral("RctZameny"));
+    m_zamButton->setGeometry(0, 3, 84, 24);
+    m_zamButton->setStroke(0xFF7A7A7A);
+    m_zamButton->setFill(kInactiveTab);
+    m_zamButton->setFont(calibri(12));
+    m_zamButton->setToolTip(QStringLiteral("Отсутствующие учителя и замены на этот день"));
+    m_zamCount = label(QString(), m_rectZam, 14, true);
+    m_zamCount->setObjectName(QStringLiteral("LabNeZakryto"));
+    m_zamCount->setGeometry(92, 4, kZamBoxWidth - 92, 22);
+    connect(m_zamButton, &RectButton::clicked, this, [this] { openSubstitutions(); });
+
     m_rctSet = new QWidget(m_panel5);
     m_rctSet->setObjectName(QStringLiteral("RctSet"));
     m_rctSet->resize(560, 30);
@@ -355,8 +380,9 @@ void SchedulePage::layoutHeader()
     } else {
         m_rect13->move(0, 0);
         m_rect15->move(m_rect13->width() + 10, 0);
-        m_rect15->resize(std::max(300, m_panel5->width() - m_rect15->x() - 10), 30);
-        m_rctSet->move(m_rect15->x() + m_rect15->width() + 10, 0);
+        m_rect15->resize(std::max(300, m_panel5->width() - m_rect15->x() - 20 - kZamBoxWidth), 30);
+        m_rectZam->move(m_rect15->x() + m_rect15->width() + 10, 0);
+        m_rctSet->move(m_rectZam->x() + m_rectZam->width() + 10, 0);
     }
     m_sLabel7->resize(m_rect15->width() - 74, 22);
     showTeacher();
@@ -385,8 +411,7 @@ void SchedulePage::resizeEvent(QResizeEvent *)
     layoutHeader();
     y += 30;
     m_panel1->setGeometry(0, y, width(), std::max(0, height() - y));
-    m_emptyTable->setGeometry(0, 40, m_panel1->width(), 40);
-    m_view->setGeometry(0, 0, m_panel1->width(), m_panel1->height());
+    layoutSubstPanel();
     layoutRow();
 }
 
@@ -469,8 +494,11 @@ void SchedulePage::setGridMode(bool grid)
     layoutToolbar();
     m_rctSet->setVisible(grid);
     for (QWidget *wgt : {static_cast<QWidget *>(m_sLabel3), static_cast<QWidget *>(m_sLabel4),
-                         static_cast<QWidget *>(m_picker1), static_cast<QWidget *>(m_picker2), m_rect13})
+                         static_cast<QWidget *>(m_picker1), static_cast<QWidget *>(m_picker2), m_rect13, m_rectZam})
         wgt->setVisible(!grid);
+    if (grid && m_subst)
+        m_subst->hide(); // absences belong to dates, not to the weekly grid
+    layoutSubstPanel();
     m_view->setGridMode(grid);
     if (grid)
         m_memo1->hide();

@@ -27,6 +27,7 @@ class GroupPanel;
 class SchedulePanels;
 class ReportWindow;
 class ScheduleView;
+class SubstPanel;
 
 class SchedulePage : public QWidget
 {
@@ -83,6 +84,21 @@ public:
 
     // The tool panel's groups wired to the engine, and the page's floating panels.
     SchedulePanels *panels() const { return m_panels; }
+
+    // Absences and substitutions of the date being prepared (coveractions.cpp).
+    // The table is derived with those of `d` from the next derivation on (an
+    // invalid date: none, as on the grid page).
+    void setCoverDate(QDate d);
+    // After they changed: read again for the date being prepared, the table
+    // re-derived as a load derives it, the marks and the panel repainted.
+    void reloadCover();
+    // The side panel "Замены", with the lesson or teacher of a cell chosen.
+    void openSubstitutions(int row = 0, int col = 0);
+    SubstPanel *substPanel() const { return m_subst; }
+    // The table area and the side panel share the page's width.
+    void layoutSubstPanel();
+    // "не закрыто: N" in the header bar, from the view's marks.
+    void showCoverCount();
 
     QDate scheduleDate() const;
     int toolPanelHeight() const { return 151; }
@@ -148,6 +164,10 @@ private:
     QLabel *m_labZamet = nullptr;
     SchedulePanels *m_panels = nullptr;
     ReportWindow *m_report = nullptr; // TForm3, made on first use
+    SubstPanel *m_subst = nullptr;
+    QWidget *m_rectZam = nullptr;     // the header's substitutions box
+    RectButton *m_zamButton = nullptr;
+    QLabel *m_zamCount = nullptr;
 };
 
 } // namespace raspedit::ui

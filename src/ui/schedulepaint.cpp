@@ -44,6 +44,36 @@ void drawLockStrip(QPainter &p, const QRectF &r)
     p.restore();
 }
 
+// An absent teacher's lesson that nobody covers: an orange hatch over the
+// lesson box and an orange frame inside it, the cell's own fill (coincidences)
+// still showing through.
+void drawOpenMark(QPainter &p, const QRectF &r)
+{
+    p.save();
+    p.setClipRect(r);
+    p.setPen(QPen(QColor(0xF5, 0x7C, 0x00, 110), 1.5));
+    for (double x = r.left() - r.height(); x < r.right(); x += 6)
+        p.drawLine(QPointF(x, r.bottom()), QPointF(x + r.height(), r.top()));
+    p.setPen(QPen(QColor(0xE6, 0x51, 0x00), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(1.5, 1.5, -1.5, -1.5));
+    p.restore();
+}
+
+// A covered lesson: a green corner at the box's top right.
+void drawCoveredMark(QPainter &p, const QRectF &r)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x2E, 0x7D, 0x32));
+    const double k = 9;
+    const QPointF tri[3] = {QPointF(r.right() - k, r.top() + 1), QPointF(r.right() - 1, r.top() + 1),
+                            QPointF(r.right() - 1, r.top() + k)};
+    p.drawPolygon(tri, 3);
+    p.restore();
+}
+
 // Room kept between a text and the inner edge of its box.
 constexpr double kTextPad = 2;
 
@@ -165,6 +195,12 @@ void ScheduleView::paintCell(QPainter &p, int row, int col, int W, double y) con
             p.drawText(t.rect, Qt::AlignCenter | Qt::TextDontClip, t.text);
         }
     }
+    if (const CoverMark *m = m_marks.at(row, col); m && (c.urVisible || c.labVisible)) {
+        if (m->open)
+            drawOpenMark(p, ur);
+        else
+            drawCoveredMark(p, ur);
+    }
 }
 
 ScheduleView::ShownText ScheduleView::shownText(int row, int col, bool room) const
@@ -209,9 +245,13 @@ QString ScheduleView::hintAt(QPoint viewPos) const
     const bool room = h.kind == Hit::Room;
     if (room ? !c.kabVisible : !(c.urVisible || c.labVisible))
         return {};
-    if (!fitCell(h.row, h.col, columnWidth(m_w.st()), drawnY(h.row, h.col), room).cut)
-        return {};
-    return room ? c.kab : c.urVisible ? c.ur : c.lab;
+    // The lesson of an absent teacher tells why it is marked, after its text when that is cut.
+    const CoverMark *mark = room ? nullptr : m_marks.at(h.row, h.col);
+    const bool cut = fitCell(h.row, h.col, columnWidth(m_w.st()), drawnY(h.row, h.col), room).cut;
+    const QString text = !cut ? QString() : room ? c.kab : c.urVisible ? c.ur : c.lab;
+    if (mark)
+        return text.isEmpty() ? mark->hint : text + QStringLiteral("\n") + mark->hint;
+    return text;
 }
 
 void ScheduleView::paintOkna(QPainter &p, int row, int col, int W, double y) const

@@ -367,7 +367,7 @@ bool TeacherChoicePanel::firstChecked() const
 // ---------------------------------------------------------------- wiring
 
 SchedulePanels::SchedulePanels(MainWindow &w, SchedulePage &page)
-    : QObject(&page), m_w(w), m_page(page), m_arrange(w.st(), w.table(), w.engine(), w),
+    : QObject(&page), m_w(w), m_page(page), m_arrange(w.st(), w.table(), w.analysis(), w),
       m_rng(QRandomGenerator::securelySeeded())
 {
     const auto find = [&page](const char *name) { return page.findChild<QWidget *>(QLatin1String(name)); };
@@ -755,7 +755,7 @@ void SchedulePanels::rctSetClick(int den)
     if (den < 1 || den > kWeekdays || m_arrange.running())
         return;
     m_w.FormEnable(false);
-    raspedit::rctSetClick(m_w.st(), m_w.table(), m_w.engine(), m_w.gridBar(), den);
+    raspedit::rctSetClick(m_w.st(), m_w.table(), m_w.analysis(), m_w.gridBar(), den);
     m_w.FormEnable(true);
     repaint();
 }
@@ -768,7 +768,7 @@ void SchedulePanels::img_SB9Click()
         hover->hide();
     if (ScheduleView *v = view())
         v->hidePickLists();
-    if (raspedit::img_SB9Click(m_w.st(), m_w.table(), m_w.engine(), m_w, m_page.scheduleDate()))
+    if (raspedit::img_SB9Click(m_w.st(), m_w.table(), m_w.analysis(), m_w, m_page.scheduleDate()))
         repaint();
 }
 
@@ -811,7 +811,7 @@ void SchedulePanels::Button7Click()
 
 void SchedulePanels::Rectangle44Click()
 {
-    EditContext c{m_w.st(), m_w.table(), m_w.engine(), true, {}};
+    EditContext c{m_w.st(), m_w.table(), m_w.analysis(), true, {}};
     if (!completeMove(c, m_week, m_w.gridBar(), m_w))
         return; // the message says why; the timetable stays open
     m_weekPanel->hide();

@@ -7,6 +7,7 @@
 #include "refdata/database.h"
 #include "refdata/editing.h"
 #include "refdata/settings.h"
+#include "substitution/cover.h"
 #include "schedule/dayfiles.h"
 #include "style.h"
 #include "widgets.h"
@@ -350,9 +351,9 @@ const DayTable &ScheduleView::table() const
 {
     return m_w.table();
 }
-DayEngine &ScheduleView::engine()
+DayAnalysis &ScheduleView::engine()
 {
-    return m_w.engine();
+    return m_w.analysis();
 }
 GridBar &ScheduleView::gridBar()
 {
@@ -552,6 +553,7 @@ QWidget *ScheduleView::numbers() const
 
 void ScheduleView::refresh()
 {
+    m_marks = m_grid ? CoverMarks{} : ui::coverMarks(m_w.st(), table(), m_w.cover());
     updateScrollRanges();
     placeEditors();
     placeMemo();

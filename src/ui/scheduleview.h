@@ -13,6 +13,7 @@
 #pragma once
 
 #include "core/state.h"
+#include "covermarks.h"
 #include "schedule/editing.h"
 
 #include <QDate>
@@ -34,6 +35,7 @@ class QTimer;
 namespace raspedit {
 class DayTable;
 class DayEngine;
+class DayAnalysis;
 struct GridBar;
 }
 
@@ -61,7 +63,7 @@ public:
 
     DayTable &table();
     const DayTable &table() const;
-    DayEngine &engine();
+    DayAnalysis &engine(); // the window's analyses (substitutions applied)
     GridBar &gridBar();
     // The context the editing engine works in (grid tab flag and counters set).
     EditContext editContext();
@@ -75,6 +77,8 @@ public:
     // The grid tab shares the view: edits also go to the shown weekday.
     void setGridMode(bool grid);
     bool gridMode() const { return m_grid; }
+    // The absent teachers' open lessons and the covered ones, as of the last refresh.
+    const CoverMarks &coverMarks() const { return m_marks; }
     // Column width W applied at once (RaspWidth).
     void RaspWidth(int w);
     // Places and scales the second-shift track bars.
@@ -135,6 +139,8 @@ signals:
     void gridCountersChanged();
     // "Расписание учителя" / "Перенести" of the cell menu on the grid tab (caption given).
     void teacherWeekRequested(int row, int col, const QString &caption);
+    // "Замены…" of the cell menu on the "Расписание" page.
+    void coverRequested(int row, int col);
 
 protected:
     void resizeEvent(QResizeEvent *) override;
@@ -192,6 +198,7 @@ private:
 
     MainWindow &m_w;
     bool m_grid = false;
+    CoverMarks m_marks;
     ScheduleHeader *m_header = nullptr;   // HorzScrollBox1
     ScheduleNumbers *m_numbers = nullptr; // Panel7
     ScheduleBody *m_body = nullptr;       // ScrollBox2 (a scroll area)
