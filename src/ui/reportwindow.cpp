@@ -10,6 +10,7 @@
 #include "widgets.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -89,12 +90,20 @@ ReportWindow::ReportWindow(MainWindow &w, QWidget *parent)
                                       "дни периода с сохранённым расписанием; недоданные выделены"));
     m_plan->setGeometry(510, 8, 160, 24);
 
+    m_kind = new QComboBox(m_bar);
+    m_kind->setObjectName(QStringLiteral("ComboReport"));
+    m_kind->setFont(calibri(13));
+    m_kind->addItems({fulfilmentCaption(), substReportCaption()});
+    m_kind->setToolTip(QStringLiteral("Какой отчёт за период рассчитать"));
+    m_kind->setGeometry(10, 42, 230, 26);
+    wheelOnlyWhenFocused(m_kind);
+
     m_progress = new QProgressBar(m_bar);
     m_progress->setObjectName(QStringLiteral("sProgressBar1"));
     m_progress->setTextVisible(false);
-    m_progress->setGeometry(10, 46, 260, 14);
+    m_progress->setGeometry(250, 48, 200, 14);
     m_progress->hide();
-    m_label23 = barLabel(QString(), m_bar, 280, 41, 200);
+    m_label23 = barLabel(QString(), m_bar, 460, 43, 200);
     m_label23->setObjectName(QStringLiteral("Label23"));
     m_label12 = barLabel(QStringLiteral("Учитываются только сохраненные данные"), m_bar, 0, 41, 300);
     m_label12->setObjectName(QStringLiteral("Label12"));
@@ -127,6 +136,19 @@ ReportWindow::ReportWindow(MainWindow &w, QWidget *parent)
     connect(m_to, &QDateEdit::dateChanged, this, &ReportWindow::sDateTimePicker4ClosePicker);
     connect(m_copy, &ImageButton::clicked, this, &ReportWindow::Image1Click);
     connect(m_plan, &QCheckBox::toggled, this, &ReportWindow::planToggled);
+    connect(m_kind, &QComboBox::currentIndexChanged, this, [this] {
+        const bool subst = substMode();
+        m_plan->setVisible(!subst);
+        setWindowTitle(subst ? substReportCaption() : fulfilmentCaption());
+        m_label23->clear();
+        m_label23->setToolTip(QString());
+        m_counted.reset();
+        m_substCounted = false;
+        if (subst)
+            showSubstTable();
+        else
+            NachZapolSG();
+    });
     layoutBar();
 }
 
@@ -134,7 +156,7 @@ void ReportWindow::layoutBar()
 {
     m_bar->setGeometry(0, 0, width(), kBarHeight);
     m_copy->move(width() - 45, 6);
-    m_label12->setGeometry(width() - 360, 41, 350, 24);
+    m_label12->setGeometry(width() - 360, 43, 350, 24);
     m_grid->setGeometry(0, kBarHeight, width(), height() - kBarHeight);
 }
 
@@ -169,8 +191,14 @@ void ReportWindow::open(bool fulfilment)
     m_stop = false;
     m_report.showPlan = fulfilment && m_plan->isChecked();
     NachZapolSG();
+    m_kind->setVisible(fulfilment);
+    if (!fulfilment)
+        m_kind->setCurrentIndex(0);
     if (fulfilment) {
-        setWindowTitle(fulfilmentCaption());
+        setWindowTitle(substMode() ? substReportCaption() : fulfilmentCaption());
+        m_substCounted = false;
+        if (substMode())
+            showSubstTable();
         m_rect16->show();
         setRunEnabled(m_to->date() >= m_from->date());
         m_label12->setText(QStringLiteral("Учитываются только сохраненные данные"));
@@ -192,8 +220,14 @@ void ReportWindow::sDateTimePicker4ClosePicker()
 {
     if (m_counting)
         return;
-    NachZapolSG();
     m_counted.reset();
+    if (substMode()) {
+        m_substCounted = false;
+        showSubstTable();
+        setRunEnabled(m_to->date() >= m_from->date());
+        return;
+    }
+    NachZapolSG();
     setRunEnabled(m_to->date() >= m_from->date());
 }
 
@@ -213,7 +247,10 @@ void ReportWindow::Rectangle45Click()
     // The caption's state decides: a disabled "Выполнить" does not count.
     if (m_counting || !m_runLabel->isEnabled() || m_rect16->isHidden())
         return;
-    RaschetVipProg(0);
+    if (substMode())
+        countSubstitutionsNow();
+    else
+        RaschetVipProg(0);
 }
 
 void ReportWindow::RaschetVipProg(int reg)
@@ -294,11 +331,96 @@ void ReportWindow::Image1Click()
 {
     // The title describes the numbers copied: the period that was counted, even
     // if the boxes were changed since (a change empties the table anyway).
+    if (substMode()) {
+        const QDate from = m_counted ? m_counted->first : m_from->date();
+        const QDate to = m_counted ? m_counted->second : m_to->date();
+        setClipboardTable(clipboardTable(substReportHtml(m_subst, substReportTitle(from, to)), shownTexts()));
+        return;
+    }
     QString title = gridCaption();
     if (!m_rect16->isHidden())
         title = m_counted ? fulfilmentTitle(m_counted->first, m_counted->second)
                           : fulfilmentTitle(m_from->date(), m_to->date());
     setClipboardTable(clipboardTable(reportHtml(m_report, title), reportTexts(m_report)));
+}
+
+bool ReportWindow::substMode() const
+{
+    return !m_rect16->isHidden() && m_kind->currentIndex() == 1;
+}
+
+void ReportWindow::setPeriodReport(PeriodReport r)
+{
+    m_kind->setCurrentIndex(r == PeriodReport::Substitutions ? 1 : 0);
+}
+
+ReportWindow::PeriodReport ReportWindow::periodReport() const
+{
+    return m_kind->currentIndex() == 1 ? PeriodReport::Substitutions : PeriodReport::Fulfilment;
+}
+
+QList<QStringList> ReportWindow::shownTexts() const
+{
+    if (substMode())
+        return m_substCounted ? m_subst.texts() : QList<QStringList>{m_subst.header()};
+    return reportTexts(m_report);
+}
+
+void ReportWindow::showSubstTable()
+{
+    if (!m_substCounted)
+        m_subst = SubstReport{};
+    const QList<QStringList> rows = shownTexts();
+    const QStringList header = rows.value(0);
+    m_grid->clear();
+    m_grid->setColumnCount(int(header.size()));
+    m_grid->setRowCount(int(std::max<qsizetype>(0, rows.size() - 1)));
+    m_grid->setHorizontalHeaderLabels(header);
+    for (int c = 0; c < header.size(); ++c)
+        m_grid->setColumnWidth(c, c == 0 ? 240 : std::max(70, QFontMetrics(m_grid->font()).horizontalAdvance(header[c]) + 16));
+    for (int r = 1; r < rows.size(); ++r) {
+        const bool total = r == rows.size() - 1;
+        for (int c = 0; c < header.size(); ++c) {
+            auto *item = new QTableWidgetItem(rows[r].value(c));
+            if (total) {
+                QFont f = item->font();
+                f.setBold(true);
+                item->setFont(f);
+            }
+            if (c > 0)
+                item->setTextAlignment(Qt::AlignCenter);
+            m_grid->setItem(r - 1, c, item);
+        }
+    }
+}
+
+void ReportWindow::countSubstitutionsNow()
+{
+    const QDate from = m_from->date(), to = m_to->date();
+    m_counting = true;
+    m_grid->setEnabled(false);
+    m_rect16->setEnabled(false);
+    m_kind->setEnabled(false);
+    setRunEnabled(false);
+    QString error;
+    SubstReport r;
+    const bool ok = countSubstitutions(m_w.st(), m_w.db(), from, to, r, &error);
+    m_counting = false;
+    m_grid->setEnabled(true);
+    m_rect16->setEnabled(true);
+    m_kind->setEnabled(true);
+    setRunEnabled(true);
+    if (!ok) {
+        m_w.Rct_SoobPokaz(error, Prompt::Error);
+        return;
+    }
+    m_subst = r;
+    m_substCounted = true;
+    m_counted = std::make_pair(from, to);
+    m_label23->setText(r.notes.isEmpty() ? QStringLiteral("Дней с заменами: %1").arg(r.days)
+                                         : QStringLiteral("Дней с заменами: %1, замечаний: %2").arg(r.days).arg(r.notes.size()));
+    m_label23->setToolTip(r.notes.join(u'\n'));
+    showSubstTable();
 }
 
 void ReportWindow::closeEvent(QCloseEvent *e)
