@@ -453,7 +453,7 @@ void TstSchoolServer::dayPageHeaderNamesTheWeekday()
     QFETCH(QString, header);
     PublishedDay day;
     QVERIFY(parsePayload(u"5а$||Русский$12$Иванова$|"_s, day));
-    const QString page = QString::fromUtf8(web::dayPage(date, day, {}, -1));
+    const QString page = QString::fromUtf8(web::dayPage(date, day, {}));
     QVERIFY2(page.contains(u"<h1><a href=\"/\">"_s + header + u"</a></h1>"_s), qPrintable(page.mid(page.indexOf(u"<h1>"_s), 120)));
 }
 
