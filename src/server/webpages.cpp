@@ -66,6 +66,7 @@ td.snyat .zt{color:#c62828}
 th.k{position:static;background:#fff;color:var(--text);white-space:nowrap}
 tr.okno td{color:var(--muted);font-size:14px;background:#fafbfc}
 p.who{margin:4px 0 8px}
+@media (max-width:700px){nav.classes{flex-wrap:nowrap;overflow-x:auto;-webkit-overflow-scrolling:touch;padding-bottom:6px}nav.classes a{flex:none}}
 )";
 
 QByteArray page(const QString &title, const QString &heading, const QString &sub, const QString &body)
