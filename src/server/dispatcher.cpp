@@ -250,12 +250,12 @@ bool DispatcherClient::SoobsenPubl(const QString &s, const QString &followUp)
 bool DispatcherClient::soobsen(const QString &line)
 {
     if (!connected()) {
-        TCPDis();
+        dropConnection();
         return false;
     }
     const QByteArray bytes = line.toUtf8() + "\r\n";
     if (m_sock.write(bytes) != bytes.size()) {
-        TCPDis();
+        dropConnection();
         return false;
     }
     m_sock.flush();
@@ -266,6 +266,14 @@ bool DispatcherClient::soobsen(const QString &line)
 }
 
 void DispatcherClient::TCPDis()
+{
+    // An exchange stopped from outside is over: nothing is waiting any more.
+    m_pending = Pending::None;
+    m_followUp.clear();
+    dropConnection();
+}
+
+void DispatcherClient::dropConnection()
 {
     m_queue.clear();
     m_timer3.stop();
@@ -283,7 +291,7 @@ void DispatcherClient::finish(Outcome o)
     const QList<Queued> queued = std::exchange(m_queue, {});
     m_pending = Pending::None;
     m_followUp.clear();
-    TCPDis();
+    dropConnection();
     m_queue = queued;
     m_outcome = o;
     emit exchangeEnded(o);

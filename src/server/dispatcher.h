@@ -152,7 +152,8 @@ public:
     bool SoobsenPubl(const QString &s, const QString &followUp = {});
     // Writes one line on the open connection; a failure disconnects.
     bool soobsen(const QString &line);
-    // Stops polling and disconnects; forgets the exchanges waiting their turn.
+    // Stops polling and disconnects; ends the exchange under way (without
+    // exchangeEnded) and forgets the ones waiting their turn.
     void TCPDis();
     // One poll: handles what arrived.
     void Timer3Timer();
@@ -189,6 +190,8 @@ private:
     bool connectNow();
     void handle(const QString &text);
     void finish(Outcome o);
+    // Stops polling and disconnects, leaving the exchange to its caller.
+    void dropConnection();
     void endFollowUp(Outcome followUp);
     void failExchange();
     void startQueued();

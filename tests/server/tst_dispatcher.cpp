@@ -86,6 +86,7 @@ private slots:
     void followUpNeverFailsThePublication_data();
     void followUpNeverFailsThePublication();
     void marksTravelWhole();
+    void stoppedExchangeLeavesClientFree();
     void unreachableServer();
     void nothingSentWithoutSettings();
     void messages();
@@ -388,6 +389,36 @@ void TstDispatcher::secondExchangeWaitsItsTurn()
     QCOMPARE(said.value(0).value(1).toInt(), int(Prompt::Info));
     QCOMPARE(d.connections, 2);
     QCOMPARE(d.lines.size(), 3);
+}
+
+// Unticking "Использовать сервер" stops the exchange under way (a silent
+// server's, or the marks after a publication); the next request is sent.
+void TstDispatcher::stoppedExchangeLeavesClientFree()
+{
+    for (const bool followUp : {false, true}) {
+        Dispatcher silent;
+        silent.script = [followUp](const QByteArray &line) {
+            return followUp && line.startsWith("publlDisp") ? QStringLiteral("soobsРасписание на 09.12.2026 опубликовано").toUtf8()
+                                                            : QByteArray();
+        };
+        ProgramState st;
+        configure(st, silent.port());
+        DispatcherClient c(st);
+        QVERIFY(c.SoobsenPubl(publlDisp(u"l"_s, u"p"_s, u"09.12.2026"_s, u"x"_s), followUp ? u"publZDispx"_s : QString()));
+        QTRY_COMPARE_WITH_TIMEOUT(silent.lines.size(), followUp ? 2 : 1, kEndsWithinMs);
+        QVERIFY(c.busy());
+        c.TCPDis();
+        QVERIFY(!c.busy() && !c.polling() && !c.connected());
+
+        Dispatcher d;
+        d.script = [](const QByteArray &) { return QStringLiteral("soobsПубликация расписания на 09.12.2026 отменена").toUtf8(); };
+        configure(st, d.port());
+        QSignalSpy ended(&c, &DispatcherClient::exchangeEnded);
+        QVERIFY(c.SoobsenPubl(pubdeDisp(u"l"_s, u"p"_s, u"09.12.2026"_s)));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kEndsWithinMs);
+        QCOMPARE(c.lastOutcome(), Outcome::Soobs);
+        QCOMPARE(d.lines.size(), 1);
+    }
 }
 
 void TstDispatcher::unreachableServer()
