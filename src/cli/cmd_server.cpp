@@ -9,6 +9,8 @@
 #include "server/dispatcher.h"
 #include "server/markup.h"
 #include "server/notes.h"
+#include "server/publmarks.h"
+#include "substitution/cover.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -49,7 +51,9 @@ int checkSettings(Context &ctx, const DispatcherClient &c)
 }
 
 // Runs one exchange to its end; returns the exit code and prints the server's text.
-int runSend(Context &ctx, const QString &msg)
+// A follow-up the server does not take is told on the error output only: what
+// was asked first has been done.
+int runSend(Context &ctx, const QString &msg, const QString &followUp = {})
 {
     DispatcherClient c(ctx.st());
     if (const int rc = checkSettings(ctx, c); rc != Ok)
@@ -59,11 +63,15 @@ int runSend(Context &ctx, const QString &msg)
     QEventLoop loop;
     QObject::connect(&c, &DispatcherClient::exchangeEnded, &loop, &QEventLoop::quit);
     QTimer::singleShot(kGuardMs, &loop, &QEventLoop::quit);
-    if (c.SoobsenPubl(msg))
+    if (c.SoobsenPubl(msg, followUp))
         loop.exec();
     c.TCPDis();
     if (c.lastOutcome() == DispatcherClient::Outcome::Soobs) {
         printLine(said);
+        if (!followUp.isEmpty() && c.lastFollowUpOutcome() != DispatcherClient::Outcome::Soobs) {
+            const QByteArray b = u"Сервер не отметил замены на странице дня\n"_s.toUtf8();
+            std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stderr);
+        }
         return Ok;
     }
     // A refusal of the server (its own text), refused rights or no answer.
@@ -87,15 +95,25 @@ int publishOrWithdraw(Context &ctx, const QStringList &args, bool publish)
 
     DayTable t;
     DayEngine engine(st, t, ctx.prompt);
+    // Covered lessons are published with the teacher who actually teaches
+    // them; the server is told which they are right after.
+    DaySubstitutions subs;
+    QString error;
+    if (!loadDaySubstitutions(ctx.db(), d, subs, &error))
+        return fail(error);
+    SubstitutedAnalysis substituted(st, t, engine, subs);
+    DayAnalysis &an = subs.isEmpty() ? static_cast<DayAnalysis &>(engine) : substituted;
     KlassCreate(st, t);
     const QString name = dayFileName(d);
     if (!QFileInfo::exists(dayFilePath(st, name)))
         return fail(noScheduleMessage(d));
     const qsizetype before = ctx.prompt.messages.size();
-    if (!RaspLoad(st, ctx.db(), t, engine, ctx.prompt, name, 1))
+    if (!RaspLoad(st, ctx.db(), t, an, ctx.prompt, name, 1))
         return fail(ctx.prompt.messages.size() > before ? ctx.prompt.messages.last() : u"Ошибка загрузки"_s);
-    const QString payload = publPayload(st, t, std::max(0, t.CBox12), std::max(0, t.CBox22));
-    return runSend(ctx, publlDisp(s.sEdit3, s.sEdit4, shortDate(d), payload));
+    const int cbox12 = std::max(0, t.CBox12), cbox22 = std::max(0, t.CBox22);
+    const QString payload = publPayload(st, t, cbox12, cbox22);
+    const QString marks = publMarksMessage(st, t, subs, publRows(st, t, cbox12, cbox22), shortDate(d), payload);
+    return runSend(ctx, publlDisp(s.sEdit3, s.sEdit4, shortDate(d), payload), marks);
 }
 
 } // namespace

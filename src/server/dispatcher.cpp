@@ -4,6 +4,10 @@
 #include "core/prompt.h"
 #include "schedule/daytable.h"
 
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkProxy>
 
 #include <algorithm>
@@ -22,10 +26,7 @@ QString publPayload(const ProgramState &st, const DayTable &t, int cbox12, int c
     for (int j = 1; j <= n; ++j)
         s += t.header(j) + u'$';
     s += QLatin1String("||");
-    int rows = cbox12;
-    if (st.settings.CheckBox3 && st.vt_sm_x > 0 && st.vt_sm_y > 0)
-        rows = cbox22 + st.vt_sm_y;
-    rows = std::clamp(rows, 0, t.rows());
+    const int rows = publRows(st, t, cbox12, cbox22);
     for (int i = 1; i <= rows; ++i) {
         for (int j = 1; j <= n; ++j) {
             const DayCell &c = t.cell(i, j);
@@ -34,6 +35,61 @@ QString publPayload(const ProgramState &st, const DayTable &t, int cbox12, int c
         s += u'|';
     }
     return s;
+}
+
+int publRows(const ProgramState &st, const DayTable &t, int cbox12, int cbox22)
+{
+    int rows = cbox12;
+    if (st.settings.CheckBox3 && st.vt_sm_x > 0 && st.vt_sm_y > 0)
+        rows = cbox22 + st.vt_sm_y;
+    return std::clamp(rows, 0, t.rows());
+}
+
+QString publMarksJson(const QList<PublMark> &marks)
+{
+    QJsonArray a;
+    for (const PublMark &m : marks)
+        a.append(QJsonObject{{QStringLiteral("row"), m.row},
+                             {QStringLiteral("col"), m.col},
+                             {QStringLiteral("class"), m.klass},
+                             {QStringLiteral("kind"), m.kind},
+                             {QStringLiteral("subject"), m.subject},
+                             {QStringLiteral("teachers"), m.teachers}});
+    return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+}
+
+bool parsePublMarks(const QString &json, QList<PublMark> &out, int maxCount)
+{
+    QJsonParseError e;
+    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &e);
+    if (e.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() > maxCount)
+        return false;
+    QList<PublMark> marks;
+    for (const QJsonValue &v : doc.array()) {
+        const QJsonObject o = v.toObject();
+        const auto text = [&o](const char *key, QString &to) {
+            const QJsonValue x = o.value(QLatin1String(key));
+            to = x.toString();
+            return x.isString() && to.size() <= 200;
+        };
+        const auto number = [&o](const char *key, int &to) {
+            const QJsonValue x = o.value(QLatin1String(key));
+            to = x.toInt(-1);
+            return x.isDouble() && to >= 1 && to <= 100000;
+        };
+        PublMark m;
+        if (!v.isObject() || !number("row", m.row) || !number("col", m.col) || !text("class", m.klass) ||
+            !text("kind", m.kind) || m.kind.isEmpty() || !text("subject", m.subject) || !text("teachers", m.teachers))
+            return false;
+        marks.append(m);
+    }
+    out = std::move(marks);
+    return true;
+}
+
+QString publDigest(const QString &payload)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(payload.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 QString conecDisp(const QString &login, const QString &password)
@@ -61,6 +117,18 @@ QString zameDDisp(const QString &login, const QString &password, const QString &
     return QStringLiteral("zameDDisp") + login + kVT + password + kVT + key;
 }
 
+QString publZDisp(const QString &login, const QString &password, const QString &date, const QString &digest,
+                  const QList<PublMark> &marks)
+{
+    return QStringLiteral("publZDisp") + login + kVT + password + kVT + date + u';' + digest + u';' +
+           publMarksJson(marks);
+}
+
+QString markedText(const QString &date)
+{
+    return QStringLiteral("Замены на ") + date + QStringLiteral(" отмечены");
+}
+
 QString publishedText(const QString &date)
 {
     return QStringLiteral("Расписание на ") + date + QStringLiteral(" опубликовано");
@@ -82,6 +150,8 @@ QString acceptedText(const QString &message)
         return withdrawnText(rest);
     if (kind == QLatin1String("zameDDisp"))
         return kNoteDeletedText;
+    if (kind == QLatin1String("publZDisp"))
+        return markedText(rest.section(u';', 0, 0));
     return {};
 }
 
@@ -116,7 +186,7 @@ void DispatcherClient::ServerConekt()
         return;
     if (busy()) {
         if (m_queue.size() < kMaxQueued)
-            m_queue.append(std::nullopt);
+            m_queue.append({std::nullopt, {}});
         return;
     }
     bool failed = false;
@@ -137,7 +207,7 @@ void DispatcherClient::ServerConekt()
     }
 }
 
-bool DispatcherClient::SoobsenPubl(const QString &s)
+bool DispatcherClient::SoobsenPubl(const QString &s, const QString &followUp)
 {
     // An exchange already running is left to end on its own.
     if (!settingsComplete()) {
@@ -154,7 +224,7 @@ bool DispatcherClient::SoobsenPubl(const QString &s)
     if (busy()) {
         if (m_queue.size() >= kMaxQueued)
             return false;
-        m_queue.append(s);
+        m_queue.append({s, followUp});
         return true;
     }
     if (!connected() && !connectNow()) {
@@ -166,6 +236,8 @@ bool DispatcherClient::SoobsenPubl(const QString &s)
         m_timer3.start();
     m_pending = Pending::Send;
     m_accepted = acceptedText(s);
+    m_followUp = followUp;
+    m_followUpOutcome = Outcome::None;
     if (!soobsen(s)) {
         // soobsen has disconnected; a failed send is not reported.
         m_pending = Pending::None;
@@ -178,12 +250,12 @@ bool DispatcherClient::SoobsenPubl(const QString &s)
 bool DispatcherClient::soobsen(const QString &line)
 {
     if (!connected()) {
-        TCPDis();
+        dropConnection();
         return false;
     }
     const QByteArray bytes = line.toUtf8() + "\r\n";
     if (m_sock.write(bytes) != bytes.size()) {
-        TCPDis();
+        dropConnection();
         return false;
     }
     m_sock.flush();
@@ -194,6 +266,14 @@ bool DispatcherClient::soobsen(const QString &line)
 }
 
 void DispatcherClient::TCPDis()
+{
+    // An exchange stopped from outside is over: nothing is waiting any more.
+    m_pending = Pending::None;
+    m_followUp.clear();
+    dropConnection();
+}
+
+void DispatcherClient::dropConnection()
 {
     m_queue.clear();
     m_timer3.stop();
@@ -208,9 +288,10 @@ void DispatcherClient::TCPDis()
 
 void DispatcherClient::finish(Outcome o)
 {
-    const QList<std::optional<QString>> queued = std::exchange(m_queue, {});
+    const QList<Queued> queued = std::exchange(m_queue, {});
     m_pending = Pending::None;
-    TCPDis();
+    m_followUp.clear();
+    dropConnection();
     m_queue = queued;
     m_outcome = o;
     emit exchangeEnded(o);
@@ -222,16 +303,26 @@ void DispatcherClient::startQueued()
 {
     if (busy() || m_queue.isEmpty())
         return;
-    const std::optional<QString> next = m_queue.takeFirst();
-    if (next)
-        SoobsenPubl(*next);
+    const Queued next = m_queue.takeFirst();
+    if (next.message)
+        SoobsenPubl(*next.message, next.followUp);
     else
         ServerConekt();
+}
+
+void DispatcherClient::endFollowUp(Outcome followUp)
+{
+    m_followUpOutcome = followUp;
+    finish(Outcome::Soobs); // the publication itself was carried out
 }
 
 void DispatcherClient::failExchange()
 {
     const Pending p = m_pending;
+    if (p == Pending::FollowUp) {
+        endFollowUp(Outcome::Unreachable);
+        return;
+    }
     if (p == Pending::Refresh)
         emit labZamet(kNetUnreachable);
     else if (p == Pending::Send)
@@ -324,10 +415,29 @@ DispatcherReply parseDispatcherReply(const QString &received)
 void DispatcherClient::handle(const QString &text)
 {
     DispatcherReply r = parseDispatcherReply(text);
+    if (m_pending == Pending::FollowUp) {
+        // Told to nobody: the user has been told of the publication.
+        if (r.kind == DispatcherReply::Kind::Soobs)
+            endFollowUp(!m_accepted.isEmpty() && r.text == m_accepted ? Outcome::Soobs : Outcome::Declined);
+        else if (r.kind == DispatcherReply::Kind::Error)
+            endFollowUp(Outcome::Refused);
+        else if (r.kind != DispatcherReply::Kind::None)
+            endFollowUp(Outcome::Declined);
+        return;
+    }
     switch (r.kind) {
     case DispatcherReply::Kind::Soobs: {
         const bool accepted = !m_accepted.isEmpty() && r.text == m_accepted;
         emit message(r.text, accepted ? Prompt::Info : Prompt::Error);
+        if (accepted && m_pending == Pending::Send && !m_followUp.isEmpty()) {
+            m_pending = Pending::FollowUp;
+            const QString next = std::exchange(m_followUp, {});
+            m_accepted = acceptedText(next);
+            // A peer that closed after its answer ends the follow-up here.
+            if (!connected() || !soobsen(next))
+                endFollowUp(Outcome::Unreachable);
+            break;
+        }
         finish(accepted ? Outcome::Soobs : Outcome::Declined);
         break;
     }

@@ -19,6 +19,13 @@
 // One exchange runs at a time: a refresh or a message asked for while another
 // exchange waits for its reply starts when that one has ended (replies are not
 // framed, so two exchanges on one connection could not be told apart).
+//
+// A publication may carry a follow-up: the marks of its substituted lessons
+// ("publZDisp"), sent on the same connection once the publication has been
+// answered as carried out. Whatever becomes of the follow-up (a peer that
+// does not know it answers "error", closes or stays silent) is not shown to
+// the user and leaves the publication's outcome as it was; it is told by
+// lastFollowUpOutcome() only.
 #pragma once
 
 #include "core/state.h"
@@ -40,6 +47,31 @@ class DayTable;
 // vt_sm_x, vt_sm_y > 0; R is clipped to 0..the table's rows (a setting beyond
 // the rows in use publishes the rows that exist).
 QString publPayload(const ProgramState &st, const DayTable &t, int cbox12, int cbox22);
+// R of the payload above.
+int publRows(const ProgramState &st, const DayTable &t, int cbox12, int cbox22);
+
+// A published lesson whose teacher is not the one the grid plans for it (a
+// substitution, a cancelled lesson, two classes joined): where it stands in
+// the publication and what was planned there.
+struct PublMark
+{
+    int row = 0;      // lesson row, 1..R
+    int col = 0;      // the class's place among the published classes, 1..n
+    QString klass;    // that class's published name (checked by the server)
+    QString kind;     // "замена", "замена предметом", "снят", "объединение"
+    QString subject;  // the lesson as planned
+    QString teachers; // its teachers as planned ("A" or "A, B")
+    bool operator==(const PublMark &) const = default;
+};
+// The marks travel as one line of compact JSON (an array of objects with
+// "row", "col", "class", "kind", "subject", "teachers"), so any name is
+// carried whole. parsePublMarks is false for anything else, for more than
+// maxCount marks and for texts longer than 200 characters.
+QString publMarksJson(const QList<PublMark> &marks);
+bool parsePublMarks(const QString &json, QList<PublMark> &out, int maxCount);
+// Ties the marks to the publication they belong to: SHA-256 of the payload's
+// UTF-8, in hex.
+QString publDigest(const QString &payload);
 
 // What one poll received, told apart by its first five letters: "soobs" and
 // the text after them, "conec" and its "$" fields, "zameV" (anything after it
@@ -71,6 +103,12 @@ QString zameVDisp(const QString &login, const QString &password);
 QString publlDisp(const QString &login, const QString &password, const QString &date, const QString &payload);
 QString pubdeDisp(const QString &login, const QString &password, const QString &date);
 QString zameDDisp(const QString &login, const QString &password, const QString &key);
+// "publZDisp" + login + VT + password + VT + date + ";" + publDigest of the
+// payload just published + ";" + publMarksJson. Answered "soobs" +
+// markedText(date) when stored.
+QString publZDisp(const QString &login, const QString &password, const QString &date, const QString &digest,
+                  const QList<PublMark> &marks);
+QString markedText(const QString &date); // "Замены на DATE отмечены"
 
 // Texts shown to the user.
 inline const QString kNetUnreachable = QStringLiteral("Сервер недоступен\rПопробуйте позже.");
@@ -109,10 +147,13 @@ public:
     void ServerConekt();
     // Connect if needed and send s (publish, withdraw, delete); false when
     // nothing was sent (the reason is in message() or, for an unticked box, silent).
-    bool SoobsenPubl(const QString &s);
+    // A non-empty followUp is sent after s once s is answered as carried out
+    // (see above); exchangeEnded comes after the follow-up has ended.
+    bool SoobsenPubl(const QString &s, const QString &followUp = {});
     // Writes one line on the open connection; a failure disconnects.
     bool soobsen(const QString &line);
-    // Stops polling and disconnects; forgets the exchanges waiting their turn.
+    // Stops polling and disconnects; ends the exchange under way (without
+    // exchangeEnded) and forgets the ones waiting their turn.
     void TCPDis();
     // One poll: handles what arrived.
     void Timer3Timer();
@@ -121,6 +162,9 @@ public:
     bool connected() const { return m_sock.state() == QAbstractSocket::ConnectedState; }
     bool polling() const { return m_timer3.isActive(); }
     Outcome lastOutcome() const { return m_outcome; }
+    // How the follow-up of the last exchange ended: None when none was sent,
+    // Soobs when carried out, Declined, Refused or Unreachable otherwise.
+    Outcome lastFollowUpOutcome() const { return m_followUpOutcome; }
     QTimer &timer3() { return m_timer3; }
 
     // The messages of this client's settings.
@@ -137,10 +181,18 @@ signals:
     void exchangeEnded(raspedit::DispatcherClient::Outcome outcome);
 
 private:
-    enum class Pending { None, Refresh, Send };
+    enum class Pending { None, Refresh, Send, FollowUp };
+    struct Queued
+    {
+        std::optional<QString> message; // nullopt: a refresh
+        QString followUp;
+    };
     bool connectNow();
     void handle(const QString &text);
     void finish(Outcome o);
+    // Stops polling and disconnects, leaving the exchange to its caller.
+    void dropConnection();
+    void endFollowUp(Outcome followUp);
     void failExchange();
     void startQueued();
     // Whether the gathered bytes are a reply that cannot grow any more.
@@ -156,10 +208,12 @@ private:
     QElapsedTimer m_sinceData; // since the last bytes of the reply being gathered
     QByteArray m_reply;        // the reply gathered so far
     QString m_accepted;        // acceptedText of the message sent
+    QString m_followUp;        // still to be sent after the message sent
     int m_pollsSinceSend = 0;
     Pending m_pending = Pending::None;
     Outcome m_outcome = Outcome::None;
-    QList<std::optional<QString>> m_queue; // nullopt: a refresh; else a message to send
+    Outcome m_followUpOutcome = Outcome::None;
+    QList<Queued> m_queue;
 };
 
 } // namespace raspedit

@@ -145,12 +145,21 @@ WebReply SchoolServer::dayPage(QDate d, const WebRequest &r)
                                     QStringLiteral("Расписание на %1 не опубликовано.").arg(shortDate(d)), QStringLiteral("/"));
         return rep;
     }
+    // A form sent by GET writes spaces as "+" (a "+" itself comes as "%2B").
+    QString query = r.url.query(QUrl::FullyEncoded);
+    query.replace(u'+', QLatin1String("%20"));
+    const QUrlQuery q(query);
+    const auto value = [&q](const QString &key) {
+        return clientText(q.queryItemValue(key, QUrl::FullyDecoded), 200).trimmed();
+    };
+    web::DayFilter f{value(QStringLiteral("class")), value(QStringLiteral("teacher"))};
+    // Older links name the class by its place.
     bool ok = false;
-    int k = QUrlQuery(r.url).queryItemValue(QStringLiteral("k")).toInt(&ok);
-    if (!ok || k < 0 || k >= day.classes.size())
-        k = -1;
+    const int k = value(QStringLiteral("k")).toInt(&ok);
+    if (f.klass.isEmpty() && ok && k >= 0 && k < day.classes.size())
+        f.klass = day.classes.at(k);
     const QList<Note> notes = notesOfDate(QString::fromUtf8(m_store.notesFile()), shortDate(d));
-    rep.body = web::dayPage(d, day, notes, k);
+    rep.body = web::dayPage(d, day, notes, f);
     return rep;
 }
 
@@ -449,7 +458,7 @@ QByteArray SchoolServer::answer(const QString &line, const QString &peer, bool &
     } else if (kind == QLatin1String("zameVDisp")) {
         shaped = rest.endsWith(u';') && splitFirst(rest.chopped(1), u';', login, password);
     } else if (kind == QLatin1String("publlDisp") || kind == QLatin1String("pubdeDisp") ||
-               kind == QLatin1String("zameDDisp")) {
+               kind == QLatin1String("zameDDisp") || kind == QLatin1String("publZDisp")) {
         QString afterLogin;
         shaped = splitFirst(rest, kVT, login, afterLogin) && splitFirst(afterLogin, kVT, password, tail);
     }
@@ -497,6 +506,23 @@ QByteArray SchoolServer::answer(const QString &line, const QString &peer, bool &
         }
         log(who + u' ' + date + QStringLiteral(" -> published"));
         return soobs(publishedText(date));
+    }
+    if (kind == QLatin1String("publZDisp")) {
+        // date;digest;marks
+        QString date, afterDate, digest, json;
+        QList<PublMark> marks;
+        const bool ok = splitFirst(tail, u';', date, afterDate) && splitFirst(afterDate, u';', digest, json);
+        const QDate d = ok ? parseShortDate(date) : QDate();
+        if (!d.isValid() || !parsePublMarks(json, marks, 16 * SchoolStore::kMaxClasses)) {
+            log(who + QStringLiteral(" -> refused: bad marks"));
+            return soobs(QStringLiteral("Сервер не принял отметки замен: неверные данные"));
+        }
+        if (!m_store.setMarks(d, digest, marks)) {
+            log(who + u' ' + date + QStringLiteral(" -> marks not stored: ") + m_store.error());
+            return soobs(m_store.error());
+        }
+        log(who + u' ' + date + QStringLiteral(" -> %1 marks").arg(marks.size()));
+        return soobs(markedText(date));
     }
     if (kind == QLatin1String("pubdeDisp")) {
         const QDate d = parseShortDate(tail);

@@ -5,9 +5,9 @@
 // Dispatcher: one message a line (UTF-8, CR LF). "conecDisp" login;password
 // is answered "conec" with the HTTP port in field 1 and the caller's own login
 // and password in fields 8 and 9 (the notes file is read with the same
-// account); "zameVDisp" "zameV"; "publlDisp" stores the day, "pubdeDisp"
-// removes it, "zameDDisp" removes a note, each answered "soobs" + a Russian
-// text; wrong credentials are answered exactly "error"; anything else closes
+// account); "zameVDisp" "zameV"; "publlDisp" stores the day, "publZDisp"
+// the marks of its substituted lessons, "pubdeDisp" removes the day (and its
+// marks), "zameDDisp" removes a note, each answered "soobs" + a Russian text; wrong credentials are answered exactly "error"; anything else closes
 // the connection without an answer.
 //
 // Limits: a message longer than maxMessage closes its connection; a

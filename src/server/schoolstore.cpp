@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
 
 namespace raspedit {
@@ -41,6 +44,14 @@ bool parsePayload(const QString &payload, PublishedDay &out)
     return true;
 }
 
+const PublMark *PublishedDay::markAt(int row, int col) const
+{
+    for (const PublMark &m : marks)
+        if (m.row == row && m.col == col)
+            return &m;
+    return nullptr;
+}
+
 SchoolStore::SchoolStore(QString dir)
     : m_dir(std::move(dir)), m_accounts(QDir(m_dir).filePath(QStringLiteral("accounts.json")))
 {
@@ -65,6 +76,11 @@ QString SchoolStore::dayPath(QDate d) const
     return QDir(m_dir).filePath(QStringLiteral("days/") + shortDate(d) + QStringLiteral(".txt"));
 }
 
+QString SchoolStore::marksPath(QDate d) const
+{
+    return QDir(m_dir).filePath(QStringLiteral("days/") + shortDate(d) + QStringLiteral(".zameny.json"));
+}
+
 QString SchoolStore::notesPath() const
 {
     return QDir(m_dir).filePath(QStringLiteral("zametki/data.ini"));
@@ -83,12 +99,42 @@ bool SchoolStore::writeFile(const QString &path, const QByteArray &data)
 bool SchoolStore::publish(QDate d, const QString &login, const QString &payload)
 {
     const QByteArray data = (login + u'\n' + QDateTime::currentDateTime().toString(Qt::ISODate) + u'\n' + payload).toUtf8();
-    return d.isValid() && writeFile(dayPath(d), data);
+    if (!d.isValid() || !writeFile(dayPath(d), data))
+        return false;
+    // Left behind only if this fails; the digest keeps it off the new day.
+    QFile::remove(marksPath(d));
+    return true;
 }
 
 bool SchoolStore::withdraw(QDate d)
 {
-    return d.isValid() && QFile::remove(dayPath(d));
+    if (!d.isValid() || !QFile::remove(dayPath(d)))
+        return false;
+    QFile::remove(marksPath(d));
+    return true;
+}
+
+bool SchoolStore::setMarks(QDate d, const QString &digest, const QList<PublMark> &marks)
+{
+    PublishedDay day;
+    if (!this->day(d, day)) {
+        m_error = QStringLiteral("Расписание на %1 не опубликовано").arg(shortDate(d));
+        return false;
+    }
+    if (digest != day.digest) {
+        m_error = QStringLiteral("Отметки замен относятся не к опубликованному расписанию на %1").arg(shortDate(d));
+        return false;
+    }
+    if (marks.isEmpty()) {
+        if (QFile::exists(marksPath(d)) && !QFile::remove(marksPath(d))) {
+            m_error = QStringLiteral("Не удалось удалить %1").arg(marksPath(d));
+            return false;
+        }
+        return true;
+    }
+    const QJsonObject o{{QStringLiteral("digest"), digest},
+                        {QStringLiteral("marks"), QJsonDocument::fromJson(publMarksJson(marks).toUtf8()).array()}};
+    return writeFile(marksPath(d), QJsonDocument(o).toJson(QJsonDocument::Indented));
 }
 
 QList<QDate> SchoolStore::dates() const
@@ -117,6 +163,22 @@ bool SchoolStore::day(QDate d, PublishedDay &out) const
         return false;
     out.login = text.left(a);
     out.published = QDateTime::fromString(text.mid(a + 1, b - a - 1), Qt::ISODate);
+    out.digest = publDigest(text.mid(b + 1));
+    out.marks.clear();
+    QFile m(marksPath(d));
+    if (m.open(QIODevice::ReadOnly) && m.size() <= 8 * 1024 * 1024) {
+        const QJsonObject o = QJsonDocument::fromJson(m.readAll()).object();
+        QList<PublMark> marks;
+        const int cells = int(std::min<qsizetype>(out.rows.size() * out.classes.size(), 100000));
+        if (o.value(QStringLiteral("digest")).toString() == out.digest &&
+            parsePublMarks(QString::fromUtf8(QJsonDocument(o.value(QStringLiteral("marks")).toArray()).toJson(
+                               QJsonDocument::Compact)),
+                           marks, cells))
+            for (const PublMark &k : std::as_const(marks))
+                if (k.row <= out.rows.size() && k.col <= out.classes.size() && out.classes.at(k.col - 1) == k.klass &&
+                    !out.markAt(k.row, k.col))
+                    out.marks.append(k);
+    }
     return true;
 }
 

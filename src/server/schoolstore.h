@@ -1,5 +1,9 @@
 // The data folder of the school server:
 //   days/dd.MM.yyyy.txt   one published day: login, time of publication, the payload
+//   days/dd.MM.yyyy.zameny.json  the marks of its substituted lessons, if any:
+//                         {"digest": publDigest of the payload, "marks": [...]};
+//                         dropped when the day is published again or withdrawn,
+//                         and never shown with a publication it does not match
 //   zametki/data.ini      the notes file, as the program reads it
 //   accounts.json         staff accounts (see accounts.h)
 // Every file is written to a temporary file and renamed into place, so a
@@ -7,6 +11,7 @@
 #pragma once
 
 #include "accounts.h"
+#include "dispatcher.h"
 #include "notes.h"
 
 #include <QDate>
@@ -28,6 +33,11 @@ struct PublishedDay
     QList<QList<Cell>> rows;
     QString login;       // who published it
     QDateTime published; // when
+    // The substituted lessons, each inside the table and naming its class
+    // as published; at most one a cell.
+    QList<PublMark> marks;
+    QString digest; // publDigest of the payload
+    const PublMark *markAt(int row, int col) const; // 1-based; nullptr when none
 };
 
 // Parses the payload of "publlDisp"; false when its shape is wrong (no "||",
@@ -47,9 +57,16 @@ public:
     QString error() const { return m_error; }
     Accounts &accounts() { return m_accounts; }
 
+    // Stores the day and drops the marks of its earlier publication.
     bool publish(QDate d, const QString &login, const QString &payload);
-    // False when the day was not published (or could not be removed).
+    // False when the day was not published (or could not be removed); its
+    // marks go with it.
     bool withdraw(QDate d);
+    // Stores the marks of the publication of d whose payload has `digest`
+    // (an empty list drops them). False with error() (in Russian) when the
+    // day is not published, the digest is another publication's, or the
+    // file cannot be written; the marks kept before stay then.
+    bool setMarks(QDate d, const QString &digest, const QList<PublMark> &marks);
     QList<QDate> dates() const; // newest first
     bool day(QDate d, PublishedDay &out) const;
 
@@ -60,6 +77,7 @@ public:
 
 private:
     QString dayPath(QDate d) const;
+    QString marksPath(QDate d) const;
     QString notesPath() const;
     bool writeFile(const QString &path, const QByteArray &data);
 

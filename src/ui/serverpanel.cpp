@@ -11,6 +11,7 @@
 #include "core/helpers.h"
 #include "schedule/daytable.h"
 #include "server/markup.h"
+#include "server/publmarks.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -202,9 +203,16 @@ void ServerPanel::img_SB13Click()
         return;
     const ProgramState &st = m_w.st();
     const DayTable &t = m_w.table();
-    const QString payload = publPayload(st, t, std::max(0, t.CBox12), std::max(0, t.CBox22));
-    m_client.SoobsenPubl(publlDisp(st.settings.sEdit3, st.settings.sEdit4,
-                                   shortDate(m_w.schedulePage()->scheduleDate()), payload));
+    const QDate d = m_w.schedulePage()->scheduleDate();
+    const int cbox12 = std::max(0, t.CBox12), cbox22 = std::max(0, t.CBox22);
+    const QString payload = publPayload(st, t, cbox12, cbox22);
+    // The server marks the substituted lessons when told which they are; a
+    // date whose substitutions cannot be read is published without the marks.
+    DaySubstitutions subs;
+    QString marks;
+    if (loadDaySubstitutions(m_w.db(), d, subs, nullptr))
+        marks = publMarksMessage(st, t, subs, publRows(st, t, cbox12, cbox22), shortDate(d), payload);
+    m_client.SoobsenPubl(publlDisp(st.settings.sEdit3, st.settings.sEdit4, shortDate(d), payload), marks);
 }
 
 void ServerPanel::img_SB14Click()

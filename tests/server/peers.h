@@ -45,6 +45,8 @@ public:
     std::function<QByteArray(const QByteArray &line)> script;
     // Pieces mode: the answer to one line, piece by piece.
     std::function<QList<Piece>(const QByteArray &line)> pieces;
+    // Script mode: close the connection after each answer.
+    bool closeAfterAnswer = false;
     QList<QByteArray> lines; // every line received, without CR LF
     QByteArray raw;          // every byte received
     int connections = 0;
@@ -108,6 +110,8 @@ private:
                 const QByteArray a = script(line);
                 if (!a.isEmpty())
                     s->write(a);
+                if (closeAfterAnswer)
+                    s->disconnectFromHost();
             }
             return;
         }

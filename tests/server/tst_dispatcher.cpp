@@ -83,6 +83,10 @@ private slots:
     void conecInPieces();
     void shortConecStillAsksForNotes();
     void secondExchangeWaitsItsTurn();
+    void followUpNeverFailsThePublication_data();
+    void followUpNeverFailsThePublication();
+    void marksTravelWhole();
+    void stoppedExchangeLeavesClientFree();
     void unreachableServer();
     void nothingSentWithoutSettings();
     void messages();
@@ -95,6 +99,88 @@ private slots:
     void notesUrlTakesOnlyAPort_data();
     void notesUrlTakesOnlyAPort();
 };
+
+// The marks sent after a publication: whatever the peer makes of them, the
+// user hears only of the publication, which stays carried out.
+void TstDispatcher::followUpNeverFailsThePublication_data()
+{
+    QTest::addColumn<QByteArray>("publAnswer");
+    QTest::addColumn<QByteArray>("marksAnswer"); // empty: silent
+    QTest::addColumn<bool>("closeAfterAnswer");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("followUp");
+    QTest::addColumn<int>("linesSent");
+    const QByteArray published = QStringLiteral("soobsРасписание на 09.12.2026 опубликовано").toUtf8();
+    QTest::newRow("stored") << published << QStringLiteral("soobsЗамены на 09.12.2026 отмечены").toUtf8() << false
+                            << int(Outcome::Soobs) << int(Outcome::Soobs) << 2;
+    QTest::newRow("a peer that does not know it") << published << QByteArray("error") << false << int(Outcome::Soobs)
+                                                  << int(Outcome::Refused) << 2;
+    QTest::newRow("refused in words") << published << QStringLiteral("soobsРасписание на 09.12.2026 не опубликовано").toUtf8()
+                                      << false << int(Outcome::Soobs) << int(Outcome::Declined) << 2;
+    QTest::newRow("peer closes after the publication") << published << QByteArray() << true << int(Outcome::Soobs)
+                                                       << int(Outcome::Unreachable) << 1;
+    QTest::newRow("peer silent") << published << QByteArray() << false << int(Outcome::Soobs) << int(Outcome::Unreachable) << 2;
+    QTest::newRow("publication refused: no follow-up")
+        << QStringLiteral("soobsСервер не принял расписание: неверные данные").toUtf8() << QByteArray("error") << false
+        << int(Outcome::Declined) << int(Outcome::None) << 1;
+}
+
+void TstDispatcher::followUpNeverFailsThePublication()
+{
+    QFETCH(QByteArray, publAnswer);
+    QFETCH(QByteArray, marksAnswer);
+    QFETCH(bool, closeAfterAnswer);
+    QFETCH(int, outcome);
+    QFETCH(int, followUp);
+    QFETCH(int, linesSent);
+    Dispatcher d;
+    d.closeAfterAnswer = closeAfterAnswer;
+    d.script = [&](const QByteArray &line) { return line.startsWith("publlDisp") ? publAnswer : marksAnswer; };
+    ProgramState st;
+    configure(st, d.port());
+    DispatcherClient c(st);
+    QSignalSpy said(&c, &DispatcherClient::message);
+    QSignalSpy ended(&c, &DispatcherClient::exchangeEnded);
+    const QString login = st.settings.sEdit3, password = st.settings.sEdit4;
+    const QString payload = u"5а$||Физика$12$Сидоров$|"_s;
+    const QString marks = publZDisp(login, password, u"09.12.2026"_s, publDigest(payload),
+                                    {{1, 1, u"5а"_s, u"замена"_s, u"Физика"_s, u"Петров"_s}});
+    QVERIFY(c.SoobsenPubl(publlDisp(login, password, u"09.12.2026"_s, payload), marks));
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kEndsWithinMs);
+    QCOMPARE(int(c.lastOutcome()), outcome);
+    QCOMPARE(int(c.lastFollowUpOutcome()), followUp);
+    QCOMPARE(ended.value(0).value(0).value<Outcome>(), Outcome(outcome));
+    QCOMPARE(said.size(), 1);
+    QCOMPARE(said.value(0).value(0).toString(), QString::fromUtf8(publAnswer.mid(5)));
+    QCOMPARE(said.value(0).value(1).toInt(), outcome == int(Outcome::Soobs) ? int(Prompt::Info) : int(Prompt::Error));
+    QCOMPARE(d.lines.size(), linesSent);
+    if (linesSent == 2)
+        QCOMPARE(d.lines[1], marks.toUtf8());
+    QCOMPARE(d.connections, 1);
+    QVERIFY(!c.connected() && !c.polling());
+}
+
+// Names with the separators of the other messages, quotes and line ends
+// come back as they went.
+void TstDispatcher::marksTravelWhole()
+{
+    const QList<PublMark> marks = {{3, 2, u"5\"$|;а"_s, u"замена предметом"_s, u"Физика\r\n"_s, u"Петров, <b>Иванов</b>"_s},
+                                   {16, 200, u"11б"_s, u"снят"_s, QString(), QString()}};
+    const QString msg = publZDisp(u"z"_s, u"p"_s, u"09.12.2026"_s, publDigest(u"x"_s), marks);
+    QVERIFY(!msg.contains(u'\n') && !msg.contains(u'\r'));
+    QCOMPARE(acceptedText(msg), markedText(u"09.12.2026"_s));
+    const QString json = msg.section(u';', 2);
+    QList<PublMark> back;
+    QVERIFY(parsePublMarks(json, back, 2));
+    QCOMPARE(back, marks);
+    QVERIFY(!parsePublMarks(json, back, 1)); // more than allowed
+    QVERIFY(!parsePublMarks(u"[{\"row\":0,\"col\":1,\"class\":\"a\",\"kind\":\"снят\",\"subject\":\"\",\"teachers\":\"\"}]"_s, back, 9));
+    QVERIFY(!parsePublMarks(u"[{\"row\":1,\"col\":1,\"class\":\"a\",\"kind\":\"\",\"subject\":\"\",\"teachers\":\"\"}]"_s, back, 9));
+    QVERIFY(!parsePublMarks(u"[{\"row\":\"1\",\"col\":1,\"class\":\"a\",\"kind\":\"x\",\"subject\":\"\",\"teachers\":\"\"}]"_s, back, 9));
+    QVERIFY(!parsePublMarks(u"{}"_s, back, 9));
+    QVERIFY(!parsePublMarks(u"[1]"_s, back, 9));
+    QVERIFY(parsePublMarks(u"[]"_s, back, 9) && back.isEmpty());
+}
 
 void TstDispatcher::refreshExchange()
 {
@@ -303,6 +389,36 @@ void TstDispatcher::secondExchangeWaitsItsTurn()
     QCOMPARE(said.value(0).value(1).toInt(), int(Prompt::Info));
     QCOMPARE(d.connections, 2);
     QCOMPARE(d.lines.size(), 3);
+}
+
+// Unticking "Использовать сервер" stops the exchange under way (a silent
+// server's, or the marks after a publication); the next request is sent.
+void TstDispatcher::stoppedExchangeLeavesClientFree()
+{
+    for (const bool followUp : {false, true}) {
+        Dispatcher silent;
+        silent.script = [followUp](const QByteArray &line) {
+            return followUp && line.startsWith("publlDisp") ? QStringLiteral("soobsРасписание на 09.12.2026 опубликовано").toUtf8()
+                                                            : QByteArray();
+        };
+        ProgramState st;
+        configure(st, silent.port());
+        DispatcherClient c(st);
+        QVERIFY(c.SoobsenPubl(publlDisp(u"l"_s, u"p"_s, u"09.12.2026"_s, u"x"_s), followUp ? u"publZDispx"_s : QString()));
+        QTRY_COMPARE_WITH_TIMEOUT(silent.lines.size(), followUp ? 2 : 1, kEndsWithinMs);
+        QVERIFY(c.busy());
+        c.TCPDis();
+        QVERIFY(!c.busy() && !c.polling() && !c.connected());
+
+        Dispatcher d;
+        d.script = [](const QByteArray &) { return QStringLiteral("soobsПубликация расписания на 09.12.2026 отменена").toUtf8(); };
+        configure(st, d.port());
+        QSignalSpy ended(&c, &DispatcherClient::exchangeEnded);
+        QVERIFY(c.SoobsenPubl(pubdeDisp(u"l"_s, u"p"_s, u"09.12.2026"_s)));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kEndsWithinMs);
+        QCOMPARE(c.lastOutcome(), Outcome::Soobs);
+        QCOMPARE(d.lines.size(), 1);
+    }
 }
 
 void TstDispatcher::unreachableServer()

@@ -5,12 +5,14 @@
 // server answering and its data intact.
 #include "processrun.h"
 
+#include "core/helpers.h"
 #include "server/dispatcher.h"
 #include "server/markup.h"
 #include "server/schoolserver.h"
 #include "server/webpages.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -87,6 +89,38 @@ QByteArray exchange(quint16 port, const QByteArray &line)
     return r;
 }
 
+// Starts raspedit-server on dir with free ports and reads them from its first line.
+bool startServer(QProcess &p, const QString &dir, quint16 &port, quint16 &httpPort,
+                 const QStringList &extra = {})
+{
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(QStringLiteral(RASPEDIT_SERVER),
+            QStringList{u"--dir"_s, dir, u"serve"_s, u"--port"_s, u"0"_s, u"--http-port"_s, u"0"_s} + extra);
+    if (!p.waitForStarted(kWaitMs))
+        return false;
+    QElapsedTimer t;
+    t.start();
+    while (!p.canReadLine() && t.elapsed() < kWaitMs)
+        p.waitForReadyRead(200);
+    const QString first = QString::fromUtf8(p.readLine());
+    const QRegularExpressionMatch m =
+        QRegularExpression(u"dispatcher 127\\.0\\.0\\.1:(\\d+), web http://127\\.0\\.0\\.1:(\\d+)/"_s).match(first);
+    port = quint16(m.captured(1).toUInt());
+    httpPort = quint16(m.captured(2).toUInt());
+    return m.hasMatch();
+}
+
+// A day with names that must never reach the page as markup: three classes,
+// three rows (the second empty), a lesson given by another teacher and one
+// cancelled, each with its mark.
+const QString kHostilePayload =
+    u"5а$<i>6б</i>$7\"в&$||"
+    u"Математика$12$Петров И.И.$Русский$14$<script>x</script>$Физика$15$Сидоров С.С.$|"
+    u"$$$$$$$$$|"
+    u"Русский$12$Кузнецова О.П.$Математика$14$Петров И.И.$$$$|"_s;
+const QList<PublMark> kHostileMarks = {{3, 2, u"<i>6б</i>"_s, u"замена"_s, u"Математика"_s, u"Сидоров С.С."_s},
+                                       {3, 3, u"7\"в&"_s, u"снят"_s, u"Физика"_s, u"<b>Зло</b>"_s}};
+
 bool closedByServer(QTcpSocket &s)
 {
     if (s.state() == QAbstractSocket::UnconnectedState)
@@ -111,6 +145,12 @@ private slots:
     void oldPasswordWithSeparatorIsExplained();
     void dayPageHeaderNamesTheWeekday_data();
     void dayPageHeaderNamesTheWeekday();
+    void publishedSubstitutionsAreMarked();
+    void marksRequestRefusals();
+    void marksFollowTheirPublication();
+    void marksSurviveRestart();
+    void dayPageFilters_data();
+    void dayPageFilters();
 
 private:
     Run cli(const QStringList &args) { return run(QStringLiteral(RASPEDIT_CLI), QStringList{u"--base"_s, m_school.path()} + args); }
@@ -141,17 +181,8 @@ void TstSchoolServer::initTestCase()
     QVERIFY(!fileOf(u"accounts.json"_s).contains(QByteArray("сек рет").toBase64()));
     QCOMPARE(run(server, {u"--dir"_s, m_data.path(), u"add-user"_s, u"bad;login"_s}, "x\n").exitCode, 1);
 
-    m_server.setProcessChannelMode(QProcess::SeparateChannels);
-    m_server.start(server, {u"--dir"_s, m_data.path(), u"serve"_s, u"--port"_s, u"0"_s, u"--http-port"_s, u"0"_s,
-                            u"--idle-timeout"_s, u"1000"_s, u"--max-connections"_s, u"20"_s});
-    QVERIFY(m_server.waitForStarted(kWaitMs));
-    QTRY_VERIFY_WITH_TIMEOUT(m_server.canReadLine(), kWaitMs);
-    const QString first = QString::fromUtf8(m_server.readLine());
-    const QRegularExpressionMatch m =
-        QRegularExpression(u"dispatcher 127\\.0\\.0\\.1:(\\d+), web http://127\\.0\\.0\\.1:(\\d+)/"_s).match(first);
-    QVERIFY2(m.hasMatch(), qPrintable(first));
-    m_port = quint16(m.captured(1).toUInt());
-    m_httpPort = quint16(m.captured(2).toUInt());
+    QVERIFY(startServer(m_server, m_data.path(), m_port, m_httpPort,
+                        {u"--idle-timeout"_s, u"1000"_s, u"--max-connections"_s, u"20"_s}));
 
     QCOMPARE(cli({u"demo"_s}).exitCode, 0);
     const QStringList days = QDir(m_school.filePath(u"r_data"_s)).entryList({u"*.ini"_s}, QDir::Files, QDir::Name);
@@ -453,8 +484,212 @@ void TstSchoolServer::dayPageHeaderNamesTheWeekday()
     QFETCH(QString, header);
     PublishedDay day;
     QVERIFY(parsePayload(u"5а$||Русский$12$Иванова$|"_s, day));
-    const QString page = QString::fromUtf8(web::dayPage(date, day, {}, -1));
+    const QString page = QString::fromUtf8(web::dayPage(date, day, {}));
     QVERIFY2(page.contains(u"<h1><a href=\"/\">"_s + header + u"</a></h1>"_s), qPrintable(page.mid(page.indexOf(u"<h1>"_s), 120)));
+}
+
+// The demonstration school's Thursday: Кузнецова is away for three lessons,
+// one covered by a colleague of her subject, one by another subject, one
+// left open. The published day names who teaches, as "day show" derives it,
+// and the page marks exactly the covered lessons.
+void TstSchoolServer::publishedSubstitutionsAreMarked()
+{
+    const QDate today = QDate::currentDate();
+    const QString thursday = shortDate(today.addDays(4 - today.dayOfWeek()));
+    const QJsonArray subst = QJsonDocument::fromJson(cli({u"subst"_s, u"list"_s, thursday}).out).array();
+    QVERIFY(!subst.isEmpty());
+    const Run r = cli({u"publish"_s, thursday});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(r.out), u"Расписание на "_s + thursday + u" опубликовано\n"_s);
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+
+    SchoolStore store(m_data.path());
+    PublishedDay day;
+    QVERIFY(store.day(parseShortDate(thursday), day));
+    const QJsonArray cells = QJsonDocument::fromJson(cli({u"day"_s, u"show"_s, thursday}).out).object()[u"cells"_s].toArray();
+    QVERIFY(!day.rows.isEmpty() && day.rows.size() <= cells.size());
+    QStringList covering;
+    for (int i = 0; i < day.rows.size(); ++i)
+        for (int j = 0; j < day.classes.size(); ++j) {
+            const QJsonObject c = cells[i].toArray()[j].toObject();
+            const PublishedDay::Cell &p = day.rows[i][j];
+            QCOMPARE(p.ur, c[u"ur"_s].toString());
+            QCOMPARE(p.uch, c[u"uch"_s].toString());
+            const PublMark *m = day.markAt(i + 1, j + 1);
+            QCOMPARE(m != nullptr, c.contains(u"substitution"_s));
+            if (m) {
+                QCOMPARE(m->kind, c[u"substitution"_s].toString());
+                QCOMPARE(m->teachers, u"Кузнецова Ольга Петровна"_s);
+                QVERIFY(!p.uch.isEmpty() && !p.uch.contains(m->teachers));
+                covering << p.uch;
+            }
+        }
+    QCOMPARE(day.marks.size(), subst.size());
+    // The covering teachers as recorded, the one of the same subject included.
+    QStringList recorded;
+    for (const QJsonValue &v : subst)
+        recorded << v[u"teacher"_s].toString();
+    QCOMPARE(covering, recorded);
+
+    const QString page = QString::fromUtf8(http("GET", web(u"/day/"_s + thursday)).body);
+    QCOMPARE(page.count(u"<td class=\"zam"_s), subst.size());
+    QVERIFY(page.contains(u"<div class=\"zt\">замена (вместо Кузнецова Ольга Петровна)</div>"_s));
+    // A day without substitutions has no marks.
+    QVERIFY(!QString::fromUtf8(http("GET", web(u"/day/"_s + m_date)).body).contains(u"class=\"zam"_s));
+
+    // Withdrawn, the marks go with the day.
+    QCOMPARE(cli({u"withdraw"_s, thursday}).exitCode, 0);
+    QVERIFY(!QFile::exists(QDir(m_data.path()).filePath(u"days/"_s + thursday + u".zameny.json"_s)));
+}
+
+// The marks are taken only from an account, for a published day, for the
+// publication they were made for, and in their own shape; a refusal leaves
+// the marks kept as they were.
+void TstSchoolServer::marksRequestRefusals()
+{
+    const QString date = u"09.12.2026"_s;
+    const auto send = [this](const QString &line) { return QString::fromUtf8(exchange(m_port, line.toUtf8())); };
+    QCOMPARE(send(publZDisp(u"zavuch"_s, u"сек рет"_s, date, publDigest(kHostilePayload), kHostileMarks)),
+             u"soobsРасписание на 09.12.2026 не опубликовано"_s);
+    QCOMPARE(send(publlDisp(u"zavuch"_s, u"сек рет"_s, date, kHostilePayload)), u"soobs"_s + publishedText(date));
+    QCOMPARE(send(publZDisp(u"zavuch"_s, u"сек рет"_s, date, publDigest(kHostilePayload), kHostileMarks)),
+             u"soobs"_s + markedText(date));
+    const QByteArray kept = fileOf(u"days/09.12.2026.zameny.json"_s);
+    QVERIFY(!kept.isEmpty());
+
+    QCOMPARE(send(publZDisp(u"zavuch"_s, u"неверный"_s, date, publDigest(kHostilePayload), {})), u"error"_s);
+    QCOMPARE(send(publZDisp(u"nobody"_s, u"сек рет"_s, date, publDigest(kHostilePayload), {})), u"error"_s);
+    QCOMPARE(send(publZDisp(u"zavuch"_s, u"сек рет"_s, date, publDigest(u"другой"_s), {})),
+             u"soobsОтметки замен относятся не к опубликованному расписанию на 09.12.2026"_s);
+    QCOMPARE(send(u"publZDispzavuch\vсек рет\v09.12.2026;"_s + publDigest(kHostilePayload) + u";{\"row\":1}"_s),
+             u"soobsСервер не принял отметки замен: неверные данные"_s);
+    QCOMPARE(send(u"publZDispzavuch\vсек рет\v99.99.2026;x;[]"_s), u"soobsСервер не принял отметки замен: неверные данные"_s);
+    QCOMPARE(fileOf(u"days/09.12.2026.zameny.json"_s), kept);
+    QCOMPARE(send(pubdeDisp(u"zavuch"_s, u"сек рет"_s, date)), u"soobs"_s + withdrawnText(date));
+    QVERIFY(fileOf(u"days/09.12.2026.zameny.json"_s).isEmpty());
+}
+
+void TstSchoolServer::marksFollowTheirPublication()
+{
+    QTemporaryDir dir;
+    SchoolStore store(dir.path());
+    QVERIFY(store.prepare());
+    const QDate d(2026, 12, 9);
+    QVERIFY(store.publish(d, u"z"_s, kHostilePayload));
+    // Marks outside the table, naming another class, or a second one of a cell are not shown.
+    QList<PublMark> marks = kHostileMarks;
+    marks << PublMark{4, 1, u"5а"_s, u"замена"_s, u"x"_s, u"y"_s} << PublMark{1, 4, u"8а"_s, u"замена"_s, u"x"_s, u"y"_s}
+          << PublMark{1, 1, u"6б"_s, u"замена"_s, u"x"_s, u"y"_s} << PublMark{3, 2, u"<i>6б</i>"_s, u"снят"_s, u"x"_s, u"y"_s};
+    QVERIFY(store.setMarks(d, publDigest(kHostilePayload), marks));
+    PublishedDay day;
+    QVERIFY(store.day(d, day));
+    QCOMPARE(day.marks, kHostileMarks);
+
+    // Published again (the same lessons, now without substitutions): no marks.
+    QVERIFY(store.publish(d, u"z"_s, kHostilePayload));
+    QVERIFY(store.day(d, day));
+    QVERIFY(day.marks.isEmpty());
+    // An empty list drops them as well.
+    QVERIFY(store.setMarks(d, publDigest(kHostilePayload), kHostileMarks));
+    QVERIFY(store.setMarks(d, publDigest(kHostilePayload), {}));
+    QVERIFY(store.day(d, day) && day.marks.isEmpty());
+    // Marks left from another publication (a failed removal) are not shown with this one.
+    QVERIFY(store.setMarks(d, publDigest(kHostilePayload), kHostileMarks));
+    QFile f(QDir(dir.path()).filePath(u"days/09.12.2026.txt"_s));
+    QVERIFY(f.open(QIODevice::Append));
+    f.write("Физика$1$А$Физика$2$Б$Физика$3$В$|");
+    f.close();
+    QVERIFY(store.day(d, day));
+    QCOMPARE(day.rows.size(), 4);
+    QVERIFY(day.marks.isEmpty());
+}
+
+// Marks stored by one run of the server are shown by the next.
+void TstSchoolServer::marksSurviveRestart()
+{
+    QTemporaryDir dir;
+    QCOMPARE(run(QStringLiteral(RASPEDIT_SERVER), {u"--dir"_s, dir.path(), u"add-user"_s, u"z"_s}, "p\n").exitCode, 0);
+    const QString date = u"09.12.2026"_s;
+    for (int pass = 0; pass < 2; ++pass) {
+        QProcess p;
+        quint16 port = 0, httpPort = 0;
+        QVERIFY(startServer(p, dir.path(), port, httpPort));
+        if (pass == 0) {
+            QCOMPARE(exchange(port, publlDisp(u"z"_s, u"p"_s, date, kHostilePayload).toUtf8()),
+                     (u"soobs"_s + publishedText(date)).toUtf8());
+            QCOMPARE(exchange(port, publZDisp(u"z"_s, u"p"_s, date, publDigest(kHostilePayload), kHostileMarks).toUtf8()),
+                     (u"soobs"_s + markedText(date)).toUtf8());
+        }
+        const Http h = http("GET", u"http://127.0.0.1:%1/day/%2"_s.arg(httpPort).arg(date));
+        QCOMPARE(h.status, 200);
+        QCOMPARE(QString::fromUtf8(h.body).count(u"<td class=\"zam"_s), 2);
+        p.terminate();
+        QVERIFY(p.waitForFinished(kWaitMs));
+    }
+}
+
+// The day narrowed by the query: by class name (or, in older links, its
+// place), by teacher (a form sends spaces as "+"), both; every name from the
+// publication or the query reaches the page as text only.
+void TstSchoolServer::dayPageFilters_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("absent");
+    const QString th5 = u"<th>5а</th>"_s, th6 = u"<th>&lt;i&gt;6б&lt;/i&gt;</th>"_s, th7 = u"<th>7&quot;в&amp;</th>"_s;
+    const QString zam = u"<td class=\"zam\" title=\"замена (вместо Сидоров С.С.)\">"_s;
+    const QString snyat = u"<td class=\"zam snyat\" title=\"снят (было: Физика, &lt;b&gt;Зло&lt;/b&gt;)\">"_s;
+    QTest::newRow("whole day") << QString()
+        << QStringList{th5, th6, th7, zam, snyat, u"<option value=\"&lt;script&gt;x&lt;/script&gt;\">"_s,
+                       u"<option value=\"7&quot;в&amp;\">7&quot;в&amp;</option>"_s, u"<a href=\"/day/09.12.2026?class=7%22%D0%B2%26\">"_s}
+        << QStringList{u"<i>"_s, u"<script>"_s, u"<b>Зло"_s, u"Уроки учителя"_s};
+    QTest::newRow("class by name") << u"class=%3Ci%3E6%D0%B1%3C%2Fi%3E"_s
+        << QStringList{th6, zam, u"<option value=\"&lt;i&gt;6б&lt;/i&gt;\" selected>"_s} << QStringList{th5, th7, u"<i>"_s};
+    QTest::newRow("class by its place") << u"k=2"_s << QStringList{th7, snyat} << QStringList{th5, th6};
+    QTest::newRow("unknown class") << u"class=%3Cscript%3Ealert(1)%3C%2Fscript%3E"_s
+        << QStringList{u"Класса «&lt;script&gt;alert(1)&lt;/script&gt;» в этом расписании нет."_s}
+        << QStringList{u"<table"_s, u"<script>"_s};
+    QTest::newRow("teacher, spaces as +") << u"teacher=%D0%9F%D0%B5%D1%82%D1%80%D0%BE%D0%B2+%D0%98.%D0%98."_s
+        << QStringList{u"Уроки учителя <b>Петров И.И.</b>"_s,
+                       u"<tr><td class=\"n\">1</td><th class=\"k\">5а</th>"_s,
+                       u"<tr class=\"okno\"><td class=\"n\">2</td><td colspan=\"2\">окно</td></tr>"_s,
+                       u"<tr><td class=\"n\">3</td><th class=\"k\">&lt;i&gt;6б&lt;/i&gt;</th>"_s + zam,
+                       u"<option value=\"Петров И.И.\" selected>"_s}
+        << QStringList{th5, u"Физика"_s, u"Кузнецова О.П.</div>"_s};
+    QTest::newRow("teacher in a class") << u"teacher=%D0%9F%D0%B5%D1%82%D1%80%D0%BE%D0%B2%20%D0%98.%D0%98.&class=5%D0%B0"_s
+        << QStringList{u"Уроки учителя <b>Петров И.И.</b> в классе <b>5а</b>"_s, u"<th class=\"k\">5а</th>"_s}
+        << QStringList{u"окно"_s, zam};
+    QTest::newRow("teacher with markup") << u"teacher=%3Cscript%3Ex%3C%2Fscript%3E"_s
+        << QStringList{u"Уроки учителя <b>&lt;script&gt;x&lt;/script&gt;</b>"_s, u"Русский"_s} << QStringList{u"<script>"_s};
+    QTest::newRow("unknown teacher") << u"teacher=%22%3E%3Cb%3E"_s
+        << QStringList{u"У учителя «&quot;&gt;&lt;b&gt;» в этот день уроков нет."_s} << QStringList{u"<table"_s, u"\"><b>"_s};
+}
+
+void TstSchoolServer::dayPageFilters()
+{
+    QFETCH(QString, query);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, absent);
+    QTemporaryDir dir;
+    SchoolStore store(dir.path());
+    QVERIFY(store.prepare());
+    const QDate d(2026, 12, 9);
+    QVERIFY(store.publish(d, u"z"_s, kHostilePayload));
+    QVERIFY(store.setMarks(d, publDigest(kHostilePayload), kHostileMarks));
+    SchoolServer s(store, ServerOptions{});
+    s.setLog({});
+    WebRequest r;
+    r.method = QHttpServerRequest::Method::Get;
+    r.url = QUrl(u"/day/09.12.2026"_s + (query.isEmpty() ? QString() : u"?"_s + query), QUrl::StrictMode);
+    QVERIFY(r.url.isValid());
+    const WebReply rep = s.webAnswer(r);
+    QCOMPARE(rep.status, 200);
+    const QString page = QString::fromUtf8(rep.body);
+    const QString table = page.left(page.indexOf(u"<section class=\"notes\""_s));
+    for (const QString &t : shown)
+        QVERIFY2(table.contains(t), qPrintable(t));
+    for (const QString &t : absent)
+        QVERIFY2(!table.contains(t), qPrintable(t));
 }
 
 QTEST_GUILESS_MAIN(TstSchoolServer)

@@ -3,7 +3,10 @@
 #include "peers.h"
 #include "processrun.h"
 
+#include "core/helpers.h"
+#include "server/dispatcher.h"
 #include "server/markup.h"
+#include "server/schoolstore.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -36,6 +39,7 @@ class TstServerCli : public QObject
 private slots:
     void initTestCase();
     void publishAndWithdraw();
+    void publishCarriesCoveringTeachers();
     void serverRefusalsEndWithOne_data();
     void serverRefusalsEndWithOne();
     void refusals();
@@ -100,6 +104,50 @@ void TstServerCli::publishAndWithdraw()
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(QString::fromUtf8(r.out), u"Публикация расписания на "_s + m_date + u" отменена\n"_s);
     QCOMPARE(d.lines.last(), (u"pubdeDispзавуч\vпароль\v"_s + m_date).toUtf8());
+}
+
+// A day with substitutions is published with the teachers who actually teach
+// and followed by the marks of those lessons; a peer that does not know the
+// marks answers "error", and the publication still counts as done.
+void TstServerCli::publishCarriesCoveringTeachers()
+{
+    const QDate today = QDate::currentDate();
+    const QString thursday = raspedit::shortDate(today.addDays(4 - today.dayOfWeek()));
+    const QJsonArray subst = QJsonDocument::fromJson(cli(m_dir.path(), {u"subst"_s, u"list"_s, thursday}).out).array();
+    QVERIFY(!subst.isEmpty());
+    Dispatcher d;
+    d.script = [thursday](const QByteArray &line) -> QByteArray {
+        return line.startsWith("publlDisp") ? (u"soobsРасписание на "_s + thursday + u" опубликовано"_s).toUtf8()
+                                            : QByteArray("error");
+    };
+    point(d.port());
+    const Run r = cli(m_dir.path(), {u"publish"_s, thursday});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(r.out), u"Расписание на "_s + thursday + u" опубликовано\n"_s);
+    QVERIFY2(r.err.contains(u"Сервер не отметил замены на странице дня"_s), qPrintable(r.err));
+    QCOMPARE(d.lines.size(), 2);
+    const QString head = u"publlDispзавуч\vпароль\v;"_s + thursday + u';';
+    const QString payload = QString::fromUtf8(d.lines[0]).mid(head.size());
+    raspedit::PublishedDay day;
+    QVERIFY(raspedit::parsePayload(payload, day));
+    const QString marksHead = u"publZDispзавуч\vпароль\v"_s + thursday + u';' + raspedit::publDigest(payload) + u';';
+    const QString marksMsg = QString::fromUtf8(d.lines[1]);
+    QVERIFY2(marksMsg.startsWith(marksHead), qPrintable(marksMsg.left(120)));
+    QList<raspedit::PublMark> marks;
+    QVERIFY(raspedit::parsePublMarks(marksMsg.mid(marksHead.size()), marks, 100));
+    QCOMPARE(marks.size(), subst.size());
+    for (qsizetype i = 0; i < marks.size(); ++i) {
+        const raspedit::PublMark &m = marks[i];
+        const QJsonObject s = subst[i].toObject();
+        QCOMPARE(m.row, s[u"row"_s].toInt());
+        QCOMPARE(m.klass, s[u"klass"_s].toString());
+        QCOMPARE(day.classes.value(m.col - 1), m.klass);
+        QCOMPARE(m.kind, s[u"kind"_s].toString());
+        QCOMPARE(m.subject, s[u"subjectBefore"_s].toString());
+        QCOMPARE(m.teachers, s[u"teachersBefore"_s].toString());
+        // The covered cell names the covering teacher, also where the subject stays.
+        QCOMPARE(day.rows[m.row - 1][m.col - 1].uch, s[u"teacher"_s].toString());
+    }
 }
 
 // The server answered, but did not do what was asked: the command fails
