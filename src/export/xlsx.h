@@ -26,7 +26,8 @@ struct Cell
     Look look = Look::None;
     bool border = false; // thin lines on all four sides
     // A text cell's remark: a line of its own under the text's first line, in
-    // italics and smaller. Empty: the cell is written exactly as without it.
+    // italics and smaller (not shown in the first cell of a merged area).
+    // Empty: the cell is written exactly as without it.
     QString note = QString();
 };
 
