@@ -14,6 +14,7 @@
 namespace raspedit {
 class DayTable;
 class DayEngine;
+class DayAnalysis;
 } // namespace raspedit
 
 namespace raspedit::cli {
@@ -70,5 +71,7 @@ int cmdSubst(Context &, const QStringList &);   // substitutions (cmd_subst.cpp)
 // program does after that date is chosen (cmd_day.cpp). Returns an exit code;
 // Ok when loaded, the "no schedule" message when the date has no file.
 int loadDay(Context &ctx, DayTable &t, DayEngine &engine, QDate d);
+// The same through another analysis (a day with its substitutions in place).
+int loadDay(Context &ctx, DayTable &t, DayAnalysis &an, QDate d);
 
 } // namespace raspedit::cli

@@ -76,6 +76,11 @@ int loadDay(Context &ctx, DayTable &t, DayEngine &engine, QDate d)
     return loadDayWith(ctx, t, engine, d);
 }
 
+int loadDay(Context &ctx, DayTable &t, DayAnalysis &an, QDate d)
+{
+    return loadDayWith(ctx, t, an, d);
+}
+
 namespace {
 
 int dayShow(Context &ctx, const QStringList &args)

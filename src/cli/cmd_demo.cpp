@@ -291,7 +291,7 @@ bool coverDemoDay(Context &ctx, QDate date, const DemoAbsence &a, QString *error
         const CoverPlanner planner(st, t, an.day(), month);
         for (int i = 0; i + 1 < open.size() && i < 2; ++i) {
             const OpenLesson &l = open.at(i);
-            for (const CoverOption &o : planner.suggest(l.row, l.col))
+            for (const CoverOption &o : planner.suggest(l.row, l.col, false))
                 if ((i == 0) == (o.kind == kVidZamena) && o.kind != kVidObedinenie) {
                     chosen.append({l, o});
                     break;

@@ -7,6 +7,7 @@
 #include "analysis/grid.h"
 #include "core/helpers.h"
 #include "export/schedexport.h"
+#include "substitution/coveredcells.h"
 #include "substitution/store.h"
 #include "substitution/substsheet.h"
 
@@ -80,11 +81,19 @@ int exportDayCmd(Context &ctx, const QStringList &args)
     if (st.classCount() == 0)
         return fail(u"Нет ни одного класса"_s);
 
-    // The day as "day show" loads it.
+    // The day as "day show" loads it: covered cells carry the teachers who
+    // actually teach and are marked in the documents.
+    DaySubstitutions subs;
+    QString error;
+    if (!loadDaySubstitutions(ctx.db(), d, subs, &error))
+        return fail(error);
     DayTable t;
     DayEngine engine(st, t, ctx.prompt);
-    if (const int rc = loadDay(ctx, t, engine, d); rc != Ok)
+    SubstitutedAnalysis substituted(st, t, engine, subs);
+    DayAnalysis &an = subs.isEmpty() ? static_cast<DayAnalysis &>(engine) : substituted;
+    if (const int rc = loadDay(ctx, t, an, d); rc != Ok)
         return rc;
+    const QList<CoveredCell> covered = coveredCells(st, t, subs, substituted.applied());
 
     // Unless given, the lesson counts are what the arrangement panel would preset.
     const MaxUrResult m = MaxUrVsego(st, t);
@@ -92,7 +101,7 @@ int exportDayCmd(Context &ctx, const QStringList &args)
         cbox12 = m.r1;
     if (cbox22 < 0)
         cbox22 = m.secondShift ? m.r2 : st.max_ur;
-    return done(exportDay(st, t, d, cbox12, cbox22, f));
+    return done(exportDay(st, t, d, cbox12, cbox22, f, covered.isEmpty() ? nullptr : &covered));
 }
 
 int exportGridCmd(Context &ctx, const QStringList &args)

@@ -1,5 +1,6 @@
 // raspedit-cli absence ... and subst ...: teachers absent on a date, the
-// lessons that need cover, and the substitutions that cover them.
+// lessons that need cover, and the substitutions that cover them (or the
+// swap of an open lesson with another lesson of its class).
 //
 // Absences live in the database only, so they may be recorded for a date
 // whose day is not prepared yet; the commands that read the lessons of a
@@ -14,6 +15,7 @@
 #include "refdata/database.h"
 #include "schedule/dayfiles.h"
 #include "schedule/daytable.h"
+#include "schedule/editing.h"
 #include "substitution/cover.h"
 #include "substitution/store.h"
 #include "substitution/suggest.h"
@@ -223,22 +225,66 @@ bool writeBack(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
 }
 
-// subst set DATE ROW CLASS --teacher T [--subject S] | --cancel | --join CLASS2  [--note N]
+// subst set DATE ROW CLASS --swap ROW2: the open lesson changes places with
+// the class's lesson in ROW2, as dragging it there would; only the day file
+// changes (a swap is no substitution).
+int substSwap(Context &ctx, QDate d, int row, const QString &klass, int row2)
+{
+    ProgramState &st = ctx.st();
+    LoadedDay ld;
+    if (const int rc = loadSubstitutedDay(ctx, d, ld); rc != Ok)
+        return rc;
+    DayTable &t = ld.t;
+    const int col = classColumnOf(st, klass);
+    if (col > t.cols() || row > t.rows() || t.cell(row, col).ur.trimmed().isEmpty())
+        return fail(u"У класса %1 нет %2-го урока"_s.arg(klass).arg(row));
+    bool open = false;
+    for (const OpenLesson &l : openLessons(st, t, ld.analysis->day(), ld.analysis->applied()))
+        open = open || (l.row == row && l.col == col);
+    if (!open)
+        return fail(u"%1-й урок класса %2 не требует замены: переставлять нечего"_s.arg(row).arg(klass));
+    bool covers = false;
+    const CoverPlanner planner(st, t, ld.analysis->day(), {});
+    if (const QString why = planner.swapRefusal(row, col, row2, &covers); !why.isEmpty())
+        return fail(why);
+    const QString moved = t.cell(row, col).ur, comes = t.cell(row2, col).ur;
+    EditContext ec{st, t, *ld.engine};
+    exchangeCells(ec, row, row2, col);
+    const qsizetype before = ctx.prompt.messages.size();
+    if (!RaspSave(st, t, ctx.prompt, dayFileName(d), u"Расписание на "_s + day2(d) + u" успешно сохранено"_s))
+        return fail(ctx.prompt.messages.size() > before ? ctx.prompt.messages.last() : u"Ошибка записи"_s);
+    printJson(QJsonObject{{u"date"_s, shortDate(d)},
+                          {u"kind"_s, kVidPerestanovka},
+                          {u"row"_s, row},
+                          {u"swapRow"_s, row2},
+                          {u"klass"_s, klass},
+                          {u"subject"_s, moved},
+                          {u"subjectInRow"_s, comes},
+                          {u"covered"_s, covers},
+                          {u"cellChanged"_s, true}});
+    return Ok;
+}
+
+// subst set DATE ROW CLASS --teacher T [--subject S] | --cancel | --join CLASS2 | --swap ROW2  [--note N]
 int substSet(Context &ctx, const QStringList &args)
 {
-    const QString usage = u"subst set DATE ROW CLASS --teacher T [--subject S] | --cancel | --join CLASS2 [--note N]"_s;
+    const QString usage =
+        u"subst set DATE ROW CLASS --teacher T [--subject S] | --cancel | --join CLASS2 | --swap ROW2 [--note N]"_s;
     QStringList pos;
-    QString teacher, subject, note, join;
-    bool cancel = false, hasSubject = false;
+    QString teacher, subject, note, join, swap;
+    bool cancel = false, hasSubject = false, hasNote = false;
     for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == u"--teacher"_s && i + 1 < args.size())
+        if (args[i] == u"--swap"_s && i + 1 < args.size())
+            swap = args[++i];
+        else if (args[i] == u"--teacher"_s && i + 1 < args.size())
             teacher = args[++i];
         else if (args[i] == u"--subject"_s && i + 1 < args.size()) {
             subject = args[++i].trimmed();
             hasSubject = true;
-        } else if (args[i] == u"--note"_s && i + 1 < args.size())
+        } else if (args[i] == u"--note"_s && i + 1 < args.size()) {
             note = args[++i];
-        else if (args[i] == u"--join"_s && i + 1 < args.size())
+            hasNote = true;
+        } else if (args[i] == u"--join"_s && i + 1 < args.size())
             join = args[++i];
         else if (args[i] == u"--cancel"_s)
             cancel = true;
@@ -250,8 +296,9 @@ int substSet(Context &ctx, const QStringList &args)
     QDate d;
     bool rowOk = false;
     const int row = pos.value(1).toInt(&rowOk);
-    const int ways = int(cancel) + int(!teacher.isEmpty()) + int(!join.isEmpty());
-    if (pos.size() != 3 || !parseDateArg(pos[0], d) || !rowOk || ways != 1 || (hasSubject && teacher.isEmpty()))
+    const int ways = int(cancel) + int(!teacher.isEmpty()) + int(!join.isEmpty()) + int(!swap.isEmpty());
+    if (pos.size() != 3 || !parseDateArg(pos[0], d) || !rowOk || ways != 1 || (hasSubject && teacher.isEmpty()) ||
+        (hasNote && !swap.isEmpty()))
         return usageError(usage);
     const QString klass = pos[2];
     ProgramState &st = ctx.st();
@@ -260,6 +307,13 @@ int substSet(Context &ctx, const QStringList &args)
         return fail(u"Класс «%1» не найден"_s.arg(klass));
     if (row < 1 || row > st.max_ur)
         return fail(u"Номер урока должен быть от 1 до %1: %2"_s.arg(st.max_ur).arg(row));
+    if (!swap.isEmpty()) {
+        bool ok = false;
+        const int row2 = swap.toInt(&ok);
+        if (!ok || row2 < 1 || row2 > st.max_ur)
+            return fail(u"Номер урока должен быть от 1 до %1: %2"_s.arg(st.max_ur).arg(swap));
+        return substSwap(ctx, d, row, klass, row2);
+    }
     if (!join.isEmpty() && classColumnOf(st, join) == 0)
         return fail(u"Класс «%1» не найден"_s.arg(join));
     if (join == klass)
@@ -397,6 +451,10 @@ QJsonObject optionJson(const CoverOption &o)
                   {u"reason"_s, o.reason}, {u"cost"_s, double(o.cost)}};
     if (!o.joinClass.isEmpty())
         j.insert(u"joinClass"_s, o.joinClass);
+    if (o.kind == kVidPerestanovka) {
+        j.insert(u"swapRow"_s, o.swapRow);
+        j.insert(u"covers"_s, o.swapCovers);
+    }
     return j;
 }
 

@@ -57,6 +57,7 @@ struct RunLook
     QString font;
     double size;
     bool bold;
+    bool italic = false;
 };
 
 void writeRunProps(Xml &x, const RunLook &look)
@@ -68,6 +69,10 @@ void writeRunProps(Xml &x, const RunLook &look)
     if (look.bold) {
         x.empty(u"w:b"_s);
         x.empty(u"w:bCs"_s);
+    }
+    if (look.italic) {
+        x.empty(u"w:i"_s);
+        x.empty(u"w:iCs"_s);
     }
     x.val(u"w:sz"_s, QString::number(halfPoints(look.size)));
     x.val(u"w:szCs"_s, QString::number(halfPoints(look.size)));
@@ -88,7 +93,8 @@ void writeSingleSpacing(Xml &x)
 // of an empty line (a non-empty line takes it from its run).
 void writeParagraphs(Xml &x, const QString &text, const RunLook &look, bool centred, const RunLook &base)
 {
-    const bool markDiffers = look.font != base.font || look.size != base.size || look.bold != base.bold;
+    const bool markDiffers =
+        look.font != base.font || look.size != base.size || look.bold != base.bold || look.italic != base.italic;
     const QStringList lines = textLines(text);
     for (const QString &line : lines) {
         x.start(u"w:p"_s);
@@ -180,7 +186,17 @@ void writeTable(Xml &x, const Table &t, int textWidth, const RunLook &base)
             x.val(u"w:vAlign"_s, u"center"_s);
             x.end(); // tcPr
             const RunLook look{t.fontName, cell.size > 0 ? cell.size : t.fontSize, cell.bold};
-            writeParagraphs(x, continued ? QString() : cell.text, look, t.centred, base);
+            if (continued || cell.note.isEmpty()) {
+                writeParagraphs(x, continued ? QString() : cell.text, look, t.centred, base);
+            } else {
+                // The note goes under the first line; the other lines follow it.
+                QStringList lines = textLines(cell.text);
+                writeParagraphs(x, lines.takeFirst(), look, t.centred, base);
+                RunLook small{look.font, cell.noteSize > 0 ? cell.noteSize : look.size * 0.8, false, true};
+                writeParagraphs(x, cell.note, small, t.centred, base);
+                if (!lines.isEmpty())
+                    writeParagraphs(x, lines.join(u'\n'), look, t.centred, base);
+            }
             x.end(); // tc
             c += span;
         }

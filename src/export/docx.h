@@ -24,6 +24,11 @@ struct Cell
     bool bold = false;
     double size = 0;     // font size in points; 0: the table's size
     bool upward = false; // text runs from bottom to top
+    // A remark shown as a line of its own under the first line of the text,
+    // in italics and smaller (noteSize points; 0: four fifths of the cell's
+    // size). Empty: the cell is written exactly as without it.
+    QString note = QString();
+    double noteSize = 0;
 };
 
 // A table of rows x cols cells addressed from (1, 1). Merged cells show the

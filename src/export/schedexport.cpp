@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 #include "core/pausepoint.h"
@@ -31,9 +32,15 @@ struct DayData
     int max_ur = 0;   // lesson rows in use
     int vt_x = 0;     // first-shift classes
     int vt_y = 0;     // lesson rows before the second shift
+    QHash<quint64, QString> notes; // (row << 32 | col) -> the mark of a covered cell
 
-    DayData(const ProgramState &s, const DayTable &table) : st(s), t(table)
+    DayData(const ProgramState &s, const DayTable &table, const QList<CoveredCell> *covered = nullptr)
+        : st(s), t(table)
     {
+        if (covered)
+            for (const CoveredCell &c : *covered)
+                if (!c.note.isEmpty() && table.contains(c.row, c.col))
+                    notes.insert(key(c.row, c.col), c.note);
         klassvis = std::clamp(s.klassvis, 0, table.cols());
         max_ur = std::clamp(s.max_ur, 0, table.rows());
         vt_x = std::clamp(s.vt_sm_x, 0, klassvis);
@@ -48,7 +55,15 @@ struct DayData
         const DayCell &c = t.cell(i, j);
         return c.ur + u"\r\n"_s + c.kab;
     }
+    // The mark under the subject of row i, class j; empty for most cells.
+    QString note(int i, int j) const
+    {
+        if (notes.isEmpty() || i < 1 || i > max_ur || j < 1 || j > klassvis)
+            return {};
+        return notes.value(key(i, j));
+    }
     QString memo() const { return t.sMemo1.join(u"\r\n"_s); }
+    static quint64 key(int i, int j) { return quint64(quint32(i)) << 32 | quint32(j); }
 };
 
 QString title(QDate date) { return day(date) + u' ' + DataSlov(date); }
@@ -81,6 +96,11 @@ void WordSaveRasp(const DayData &d, docx::Table &tb, QDate date, int x1, int x2,
         if (size > 0)
             cell.size = size;
     };
+    auto putLesson = [&](int r, int c, int i, int j) {
+        put(r, c, d.lesson(i, j), false);
+        if (const QString n = d.note(i, j); !n.isEmpty() && r >= 1 && c >= 1 && r <= tb.rows() && c <= tb.cols())
+            tb.cell(r, c).note = n;
+    };
     const int numOff = reg == 2 ? -vt_x : 0;
     if (d.st.settings.RadioButton3) { // classes in a row
         const int W = x2 - x1 + 1 + (reg == 1 ? 1 : 0);
@@ -104,7 +124,7 @@ void WordSaveRasp(const DayData &d, docx::Table &tb, QDate date, int x1, int x2,
                 if (i == 0 && j >= x1 + 1)
                     put(2, j + 1 + dop, d.name(j), true);
                 if (i >= 1 && j >= x1 + 1 && i + smes <= d.max_ur)
-                    put(i + 2, j + 1 + dop, d.lesson(i + smes, j), false);
+                    putLesson(i + 2, j + 1 + dop, i + smes, j);
             }
         }
         return;
@@ -133,7 +153,7 @@ void WordSaveRasp(const DayData &d, docx::Table &tb, QDate date, int x1, int x2,
             if (j == 0 && i >= x1 + 1)
                 put(i + 2 + off, 1, d.name(i), true);
             if (j >= 1 && i >= x1 + 1 && j + shift <= d.max_ur)
-                put(i + 2 + off, j + 1, d.lesson(j + shift, i), false);
+                putLesson(i + 2 + off, j + 1, j + shift, i);
         }
     }
 }
@@ -241,6 +261,11 @@ void ExcelSaveRasp(const DayData &d, xlsx::Sheet &sh, QDate date, int x1, int x2
 {
     using xlsx::Look;
     const QString T = title(date);
+    auto putLesson = [&](int r, int c, int i, int j) {
+        sh.setText(r, c, d.lesson(i, j), Look::Plain);
+        if (const QString n = d.note(i, j); !n.isEmpty())
+            sh.setNote(r, c, n);
+    };
     if (d.st.settings.RadioButton3) {
         const int W = x2 - x1 + 1 + x_dop + 1;
         sh.merge(y_dop + 1, 1, y_dop + 1, W);
@@ -270,7 +295,7 @@ void ExcelSaveRasp(const DayData &d, xlsx::Sheet &sh, QDate date, int x1, int x2
                     dop_x = 1;
                 }
                 if (j + dop_y <= d.max_ur)
-                    sh.setText(j + 2 + y_dop, i + 1 + dop_x, d.lesson(j + dop_y, i), Look::Plain);
+                    putLesson(j + 2 + y_dop, i + 1 + dop_x, j + dop_y, i);
             }
         }
         sh.border(y_dop + 1, 1, max_strok + 2 + y_dop, W);
@@ -306,7 +331,7 @@ void ExcelSaveRasp(const DayData &d, xlsx::Sheet &sh, QDate date, int x1, int x2
         sh.setText(r, 1, d.name(j), Look::Heading);
         for (int i = 1; i <= max_strok; ++i)
             if (i + dop_y <= d.max_ur)
-                sh.setText(r, i + 1, d.lesson(i + dop_y, j), Look::Plain);
+                putLesson(r, i + 1, i + dop_y, j);
     }
     sh.border(y_dop + 1, 1, x2 - x1 + 3 + x_dop + y_dop, max_strok + 1);
 }
@@ -421,9 +446,10 @@ GridCounts gridCounts(const ProgramState &st, const DayTable &t)
     return g;
 }
 
-docx::Document wordDayDocument(const ProgramState &st, const DayTable &t, QDate date, int CBox12, int CBox22)
+docx::Document wordDayDocument(const ProgramState &st, const DayTable &t, QDate date, int CBox12, int CBox22,
+                               const QList<CoveredCell> *covered)
 {
-    const DayData d(st, t);
+    const DayData d(st, t, covered);
     const TStrokRasp s = MaxStrokRasp(st, CBox12, CBox22);
     const bool rows = st.settings.RadioButton3;
     docx::Document doc = newDocument(st, 11);
@@ -469,9 +495,10 @@ docx::Document wordGridDocument(const ProgramState &st, const DayTable &t)
     return doc;
 }
 
-xlsx::Sheet excelDaySheet(const ProgramState &st, const DayTable &t, QDate date, int CBox12, int CBox22)
+xlsx::Sheet excelDaySheet(const ProgramState &st, const DayTable &t, QDate date, int CBox12, int CBox22,
+                          const QList<CoveredCell> *covered)
 {
-    const DayData d(st, t);
+    const DayData d(st, t, covered);
     const TStrokRasp s = MaxStrokRasp(st, CBox12, CBox22);
     xlsx::Sheet sh;
     sh.name = day(date) + u' ' + shortDate(date);
@@ -562,13 +589,13 @@ bool saveExportFile(const QString &path, const QByteArray &bytes, QString *error
 }
 
 ExportResult exportDay(const ProgramState &st, const DayTable &t, QDate date, int CBox12, int CBox22,
-                       ExportFormat f)
+                       ExportFormat f, const QList<CoveredCell> *covered)
 {
     ExportResult r;
     r.path = dayExportPath(st, date, f);
     const QByteArray bytes = f == ExportFormat::Docx
-                                 ? docx::toDocx(wordDayDocument(st, t, date, CBox12, CBox22), &r.error)
-                                 : xlsx::toXlsx(excelDaySheet(st, t, date, CBox12, CBox22), &r.error);
+                                 ? docx::toDocx(wordDayDocument(st, t, date, CBox12, CBox22, covered), &r.error)
+                                 : xlsx::toXlsx(excelDaySheet(st, t, date, CBox12, CBox22, covered), &r.error);
     r.ok = !bytes.isEmpty() && saveExportFile(r.path, bytes, &r.error);
     return r;
 }

@@ -20,6 +20,7 @@
 #include "schedule/daytable.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -60,11 +61,31 @@ struct GridCounts
 };
 GridCounts gridCounts(const ProgramState &st, const DayTable &t);
 
+// A lesson of the day that a substitution changed: its cell (row, class
+// column of the day table), the kind of substitution, the covering teacher
+// (empty when cancelled) and the mark the day's documents print under the
+// subject (the covering teacher's surname, "снят", or "объединение" and the
+// surname). The substitution module builds these (coveredCells).
+struct CoveredCell
+{
+    int row = 0;
+    int col = 0;
+    QString kind;
+    QString teacher;
+    QString note;
+};
+
 // The documents. t supplies the class names (its header) and, for the day,
-// the lessons, rooms and note; date names the day in the title.
-docx::Document wordDayDocument(const ProgramState &st, const DayTable &t, QDate date, int CBox12, int CBox22);
+// the lessons, rooms and note; date names the day in the title. `covered`
+// (optional) marks covered cells: their note stands under the subject, in
+// italics and smaller; cells outside the printed table are ignored. Without
+// covered cells the documents are exactly those of a day without
+// substitutions.
+docx::Document wordDayDocument(const ProgramState &st, const DayTable &t, QDate date, int CBox12, int CBox22,
+                               const QList<CoveredCell> *covered = nullptr);
 docx::Document wordGridDocument(const ProgramState &st, const DayTable &t);
-xlsx::Sheet excelDaySheet(const ProgramState &st, const DayTable &t, QDate date, int CBox12, int CBox22);
+xlsx::Sheet excelDaySheet(const ProgramState &st, const DayTable &t, QDate date, int CBox12, int CBox22,
+                          const QList<CoveredCell> *covered = nullptr);
 xlsx::Sheet excelGridSheet(const ProgramState &st, const DayTable &t);
 
 // Where the exports go: adr/raspisanie/dd.MM.yyyy.docx|.xlsx and adr/setka/Сетка.docx|.xlsx.
@@ -82,7 +103,7 @@ struct ExportResult
     QString error; // Russian message when !ok
 };
 ExportResult exportDay(const ProgramState &st, const DayTable &t, QDate date, int CBox12, int CBox22,
-                       ExportFormat f);
+                       ExportFormat f, const QList<CoveredCell> *covered = nullptr);
 ExportResult exportGrid(const ProgramState &st, const DayTable &t, ExportFormat f);
 
 // Writes bytes to path through a temporary file renamed into place; the

@@ -30,7 +30,21 @@ QByteArray cellText(const QString &s)
     return t.toUtf8();
 }
 
-bool wraps(const Cell &c) { return !c.isNumber && (c.text.contains(u'\n') || c.text.contains(u'\r')); }
+bool hasNote(const Cell &c) { return !c.isNumber && !c.note.isEmpty(); }
+
+bool wraps(const Cell &c)
+{
+    return !c.isNumber && (c.text.contains(u'\n') || c.text.contains(u'\r') || hasNote(c));
+}
+
+// The lines a text cell shows: its text's, with the note under the first one.
+QStringList shownLines(const Cell &c)
+{
+    QStringList l = docx::textLines(c.text);
+    if (hasNote(c))
+        l.insert(1, c.note);
+    return l;
+}
 
 } // namespace
 
@@ -135,12 +149,48 @@ QByteArray toXlsx(const Sheet &sheet, QString *error)
         formats.insert(key, f);
         return f;
     };
+    // A noted cell is a rich string: the text's first line, the note in
+    // italics and smaller, the text's other lines.
+    lxw_format *noteFormat = nullptr;
+    auto writeNoted = [&](lxw_row_t row, lxw_col_t col, const Cell &cell, lxw_format *f) {
+        if (!noteFormat) {
+            noteFormat = workbook_add_format(wb);
+            format_set_italic(noteFormat);
+            format_set_font_size(noteFormat, 9);
+        }
+        QStringList lines = docx::textLines(cell.text);
+        const QString first = lines.takeFirst();
+        std::vector<QByteArray> texts;
+        std::vector<lxw_format *> looks;
+        if (!first.isEmpty()) {
+            texts.push_back(cellText(first + u'\n'));
+            looks.push_back(nullptr);
+        }
+        texts.push_back(cellText(cell.note));
+        looks.push_back(noteFormat);
+        if (!lines.isEmpty()) {
+            texts.push_back(cellText(u'\n' + lines.join(u'\n')));
+            looks.push_back(nullptr);
+        }
+        if (texts.size() < 2) // a rich string takes two pieces at least
+            return worksheet_write_string(ws, row, col, cellText(cell.note).constData(), f);
+        std::vector<lxw_rich_string_tuple> pieces(texts.size());
+        std::vector<lxw_rich_string_tuple *> list;
+        for (size_t k = 0; k < texts.size(); ++k) {
+            pieces[k] = {looks[k], texts[k].data()};
+            list.push_back(&pieces[k]);
+        }
+        list.push_back(nullptr);
+        return worksheet_write_rich_string(ws, row, col, list.data(), f);
+    };
     auto writeCell = [&](int r, int c, const Cell &cell) {
         lxw_format *f = format(cell);
         const auto row = lxw_row_t(r - 1);
         const auto col = lxw_col_t(c - 1);
         if (cell.isNumber)
             return worksheet_write_number(ws, row, col, cell.number, f);
+        if (hasNote(cell))
+            return writeNoted(row, col, cell, f);
         if (!cell.text.isEmpty())
             return worksheet_write_string(ws, row, col, cellText(cell.text).constData(), f);
         return f ? worksheet_write_blank(ws, row, col, f) : LXW_NO_ERROR;
@@ -174,7 +224,7 @@ QByteArray toXlsx(const Sheet &sheet, QString *error)
             err = e;
         if (cell.look == Look::Turned || cell.isNumber)
             continue;
-        const QStringList l = docx::textLines(cell.text);
+        const QStringList l = shownLines(cell);
         lines[rc.first] = std::max(lines[rc.first], int(l.size()));
         for (const QString &line : l)
             longest[rc.second] = std::max(longest[rc.second], int(line.size()));

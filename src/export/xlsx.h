@@ -25,6 +25,10 @@ struct Cell
     bool isNumber = false;
     Look look = Look::None;
     bool border = false; // thin lines on all four sides
+    // A text cell's remark: a line of its own under the text's first line, in
+    // italics and smaller (not shown in the first cell of a merged area).
+    // Empty: the cell is written exactly as without it.
+    QString note = QString();
 };
 
 class Sheet
@@ -38,6 +42,8 @@ public:
 
     void setText(int r, int c, const QString &text, Look look);
     void setNumber(int r, int c, double n, Look look);
+    // The remark under the first line of a text cell (see Cell::note).
+    void setNote(int r, int c, const QString &note) { m_cells[{r, c}].note = note; }
     // Merges the rectangle of the two corners (in any order); ignored for one
     // cell, or when it overlaps an earlier merge.
     void merge(int r1, int c1, int r2, int c2);

@@ -20,6 +20,16 @@ constexpr qint64 kJoinBase = 512'000; // after every teacher of the subject
 constexpr qint64 kWSubject = 1'024'000;
 constexpr qint64 kCancelEdge = kWSubject + kWClass - 1; // ahead of teachers of neither
 constexpr qint64 kCancelMiddle = 2'000'000;             // after everyone
+constexpr qint64 kSwapCovers = kJoinBase;                // after the teachers of the subject
+constexpr qint64 kSwapMoves = kCancelMiddle - 1;         // after everyone but a mid-day cancel
+
+// Among options of equal cost: teachers, then swaps, then joins.
+int kindOrder(const QString &kind)
+{
+    return kind == kVidPerestanovka ? 1 : kind == kVidObedinenie ? 2 : 0;
+}
+
+QString names(const QStringList &l) { return l.join(QStringLiteral(", ")); }
 
 qint64 fairness(int month, int load)
 {
@@ -75,7 +85,7 @@ bool monthlyCoverCounts(Database &db, const ProgramState &st, QDate date, QHash<
 
 CoverPlanner::CoverPlanner(const ProgramState &st, const DayTable &t, const DaySubstitutions &day,
                            QHash<QString, int> monthCounts)
-    : m_st(st), m_t(t), m_month(std::move(monthCounts))
+    : m_st(st), m_t(t), m_day(day), m_month(std::move(monthCounts))
 {
     for (const Absence &a : day.absences)
         m_absent[currentTeacherName(st, a.teacherId, a.teacherName)].append(&a);
@@ -118,13 +128,18 @@ CoverPlanner::CoverPlanner(const ProgramState &st, const DayTable &t, const DayS
 
 bool CoverPlanner::absent(const QString &name, int row) const
 {
+    return absenceOf(name, row) != nullptr;
+}
+
+const Absence *CoverPlanner::absenceOf(const QString &name, int row) const
+{
     const auto it = m_absent.constFind(name);
     if (it == m_absent.constEnd())
-        return false;
+        return nullptr;
     for (const Absence *a : it.value())
         if (a->coversRow(row))
-            return true;
-    return false;
+            return a;
+    return nullptr;
 }
 
 CoverOption CoverPlanner::teacherOption(const Teacher &tc, int row, int col, const QString &subject) const
@@ -200,7 +215,113 @@ void CoverPlanner::joins(int row, int col, const QString &subject, QList<CoverOp
     }
 }
 
-QList<CoverOption> CoverPlanner::suggest(int row, int col) const
+QString CoverPlanner::swapRefusal(int row, int col, int row2, bool *covers) const
+{
+    if (covers)
+        *covers = false;
+    const QString klass = m_st.mas_Klass.value(col - 1).value(1);
+    if (!m_t.contains(row, col) || !hasLesson(m_t, row, col))
+        return QStringLiteral("У класса %1 нет %2-го урока").arg(klass).arg(row);
+    if (row2 < 1 || row2 > m_t.rows())
+        return QStringLiteral("Номер урока должен быть от 1 до %1: %2").arg(m_t.rows()).arg(row2);
+    if (row2 == row)
+        return QStringLiteral("Урок нельзя переставить сам с собой: %1").arg(row);
+    if (!hasLesson(m_t, row2, col))
+        return QStringLiteral("У класса %1 нет %2-го урока").arg(klass).arg(row2);
+    for (int r : {row, row2}) {
+        if (m_t.cell(r, col).locked())
+            return QStringLiteral("%1-й урок класса %2 закреплён: переставлять нельзя").arg(r).arg(klass);
+        if (m_t.frozen(r))
+            return QStringLiteral("%1-й урок заморожен: переставлять нельзя").arg(r);
+        for (const Substitution &s : m_day.substitutions)
+            if (s.row == r && s.klass == klass)
+                return QStringLiteral("На %1-й урок класса %2 записана замена: переставлять нельзя").arg(r).arg(klass);
+    }
+    const auto busyText = [&](const QString &name, int r, int busy) {
+        return QStringLiteral("Учитель «%1» уже занят на %2-м уроке: класс %3, %4")
+            .arg(name)
+            .arg(r)
+            .arg(m_st.mas_Klass.value(busy - 1).value(1), m_t.cell(r, busy).ur);
+    };
+    // The lesson coming into `row`: all its teachers there and free.
+    const QStringList in = hintTeachers(m_t.cell(row2, col).uch);
+    if (in.isEmpty())
+        return QStringLiteral("У %1-го урока класса %2 нет учителя: переставлять нельзя").arg(row2).arg(klass);
+    for (const QString &n : in) {
+        if (const Absence *a = absenceOf(n, row))
+            return QStringLiteral("Учитель «%1» отсутствует на %2-м уроке (%3)").arg(n).arg(row).arg(a->reason);
+        if (const int busy = busyColumn(m_t, n, row, col))
+            return busyText(n, row, busy);
+    }
+    // The lesson going to `row2`: a present teacher of it must be free there.
+    bool allThere = true;
+    for (const QString &n : hintTeachers(m_t.cell(row, col).uch)) {
+        if (absent(n, row2)) {
+            allThere = false;
+            continue;
+        }
+        if (const int busy = busyColumn(m_t, n, row2, col))
+            return busyText(n, row2, busy);
+    }
+    if (covers)
+        *covers = allThere;
+    return {};
+}
+
+void CoverPlanner::swaps(int row, int col, QList<CoverOption> &out) const
+{
+    const DayCell &cell = m_t.cell(row, col);
+    QStringList away;
+    for (const QString &n : hintTeachers(cell.uch))
+        if (absent(n, row))
+            away << n;
+    if (away.isEmpty() || cell.locked() || m_t.frozen(row))
+        return;
+    int first = 0, last = 0; // the class's first and last lesson rows
+    for (int i = 1; i <= m_t.rows(); ++i)
+        if (hasLesson(m_t, i, col)) {
+            first = first ? first : i;
+            last = i;
+        }
+    for (int r2 = 1; r2 <= m_t.rows(); ++r2) {
+        bool covers = false;
+        if (r2 == row || !hasLesson(m_t, r2, col) || !swapRefusal(row, col, r2, &covers).isEmpty())
+            continue;
+        const DayCell &other = m_t.cell(r2, col);
+        const QStringList in = hintTeachers(other.uch);
+        CoverOption o;
+        o.kind = kVidPerestanovka;
+        o.teacher = other.uch;
+        o.subject = other.ur;
+        o.swapRow = r2;
+        o.swapCovers = covers;
+        o.cost = covers ? kSwapCovers : kSwapMoves;
+        QString why = QStringLiteral("перестановка с %1-м уроком (%2, %3): %3 %4 на %5-м уроке; %6 переносится на %1-й урок")
+                          .arg(r2)
+                          .arg(quoted(other.ur), names(in), in.size() > 1 ? QStringLiteral("свободны") : QStringLiteral("свободен"))
+                          .arg(row)
+                          .arg(quoted(cell.ur));
+        if (covers) {
+            why += QStringLiteral(", где %1 на месте").arg(names(away));
+        } else {
+            QStringList still;
+            for (const QString &n : hintTeachers(cell.uch))
+                if (absent(n, r2))
+                    still << n;
+            why += QStringLiteral(", но %1 %2 и там").arg(names(still), still.size() > 1 ? QStringLiteral("отсутствуют")
+                                                                                           : QStringLiteral("отсутствует"));
+            // After the swap, is r2 the class's first or last lesson?
+            if (r2 > row && r2 == last)
+                why += QStringLiteral(": это последний урок класса, его можно снять");
+            else if (r2 < row && r2 == first)
+                why += QStringLiteral(": это первый урок класса, его можно снять");
+        }
+        o.reason = why;
+        out.append(o);
+    }
+}
+
+QList<CoverOption> CoverPlanner::suggest(int row, int col, bool withSwaps) const
 {
     QList<CoverOption> out;
     if (row < 1 || row > m_t.rows() || col < 1 || col > m_t.cols() || !hasLesson(m_t, row, col))
@@ -219,6 +340,8 @@ QList<CoverOption> CoverPlanner::suggest(int row, int col) const
         out.append(o);
     }
     joins(row, col, subject, out);
+    if (withSwaps)
+        swaps(row, col, out);
     if (!cell.locked()) {
         bool before = false, after = false;
         for (int i = 1; i <= m_t.rows(); ++i)
@@ -233,7 +356,11 @@ QList<CoverOption> CoverPlanner::suggest(int row, int col) const
         out.append(o);
     }
     std::stable_sort(out.begin(), out.end(), [](const CoverOption &a, const CoverOption &b) {
-        return a.cost != b.cost ? a.cost < b.cost : a.teacher < b.teacher;
+        if (a.cost != b.cost)
+            return a.cost < b.cost;
+        if (kindOrder(a.kind) != kindOrder(b.kind))
+            return kindOrder(a.kind) < kindOrder(b.kind);
+        return a.teacher < b.teacher;
     });
     return out;
 }
@@ -318,7 +445,7 @@ AutoCover autoCover(const ProgramState &st, const DayTable &t, const DaySubstitu
         QList<QList<CoverOption>> options;
         QHash<QString, int> teacherCol;
         for (qsizetype k = from; k < to; ++k) {
-            options.append(planner.suggest(open.at(k).row, open.at(k).col));
+            options.append(planner.suggest(open.at(k).row, open.at(k).col, false));
             for (const CoverOption &o : options.last())
                 if (!o.teacher.isEmpty() && !teacherCol.contains(o.teacher))
                     teacherCol.insert(o.teacher, int(teacherCol.size()));

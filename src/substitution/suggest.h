@@ -21,12 +21,24 @@
 //     the same subject in this row and whose one teacher is present and
 //     teaches nothing else in the row: ranked after the teachers of the
 //     subject.
+//   - "перестановка", for a lesson one of whose teachers is absent in its
+//     row: changing places with another lesson of the same class (row r2)
+//     whose teachers are all present and free in this row, neither cell
+//     locked, neither row frozen, no substitution recorded on either cell,
+//     and no teacher of the moved lesson teaching elsewhere in r2. When the
+//     moved lesson's teachers are all present in r2 (a part-day absence) the
+//     swap covers it and ranks right after the teachers of the subject;
+//     otherwise the lesson only moves (to a row where it may be cancelled
+//     more easily) and the swap ranks after everyone but ahead of
+//     cancelling a lesson in the middle of the day. A swap is a change of the
+//     day's table, as dragging a lesson is: nothing is recorded for it.
 // A locked cell keeps its subject: only options that teach the same subject
 // are offered for it.
 //
 // The automatic cover takes every open lesson of the day and, row by row
 // (a teacher covers at most one lesson per row; rows are independent),
-// chooses the options with the least summed cost (an exact assignment).
+// chooses the options with the least summed cost (an exact assignment);
+// swaps are not used there, as they would tie rows together.
 // A lesson with no option left stays open. Nothing is written: the caller
 // records the proposal.
 #pragma once
@@ -39,14 +51,21 @@ namespace raspedit {
 
 class Database;
 
+// The option of changing places with another lesson of the class. It is no
+// kind of substitution: isSubstitutionKind() is false for it and
+// substitutionFor() must not be given it.
+inline const QString kVidPerestanovka = QStringLiteral("перестановка");
+
 // One way to cover a lesson.
 struct CoverOption
 {
-    QString kind;      // kVidZamena, kVidZamenaPredmetom, kVidSnyat or kVidObedinenie
-    QString teacher;   // who teaches it; empty when cancelled
-    int teacherId = 0; // Nagruzka id, 0 when cancelled
-    QString subject;   // what is taught; empty when cancelled
+    QString kind;      // kVidZamena, kVidZamenaPredmetom, kVidSnyat, kVidObedinenie or kVidPerestanovka
+    QString teacher;   // who teaches it; empty when cancelled; for a swap the teachers of the lesson coming in
+    int teacherId = 0; // Nagruzka id, 0 when cancelled or a swap
+    QString subject;   // what is taught; empty when cancelled; for a swap the lesson coming in
     QString joinClass; // the parallel class of "объединение"
+    int swapRow = 0;   // "перестановка": the row whose lesson changes places with this one
+    bool swapCovers = false; // "перестановка": the moved lesson's teachers are all present there
     QString reason;    // in Russian words, for the user
     qint64 cost = 0;   // lower is better
 
@@ -72,8 +91,14 @@ public:
     CoverPlanner(const ProgramState &st, const DayTable &t, const DaySubstitutions &day, QHash<QString, int> monthCounts);
 
     // The options for the lesson in (row, col), best first. Empty when the
-    // cell has no lesson.
-    QList<CoverOption> suggest(int row, int col) const;
+    // cell has no lesson. Swaps are left out when withSwaps is false.
+    QList<CoverOption> suggest(int row, int col, bool withSwaps = true) const;
+
+    // Whether the lesson in (row, col) may change places with the class's
+    // lesson in row2 (rules above, the lesson's being open aside): empty when
+    // it may, else why not in Russian. *covers tells whether the moved
+    // lesson's teachers are all present in row2.
+    QString swapRefusal(int row, int col, int row2, bool *covers = nullptr) const;
 
 private:
     struct Teacher
@@ -87,15 +112,18 @@ private:
     };
     CoverOption teacherOption(const Teacher &tc, int row, int col, const QString &subject) const;
     void joins(int row, int col, const QString &subject, QList<CoverOption> &out) const;
+    void swaps(int row, int col, QList<CoverOption> &out) const;
 
     const ProgramState &m_st;
     const DayTable &m_t;
+    const DaySubstitutions &m_day;
     QHash<QString, int> m_month;
     QList<Teacher> m_teachers;
     QHash<QString, int> m_index; // name -> m_teachers index
     QHash<QString, QList<const Absence *>> m_absent; // today's name -> absences
 
     bool absent(const QString &name, int row) const;
+    const Absence *absenceOf(const QString &name, int row) const;
 };
 
 // Shortcut for one lesson.
@@ -127,7 +155,7 @@ AutoCover autoCover(const ProgramState &st, const DayTable &t, const DaySubstitu
 qint64 minCostAssignment(const QList<QList<qint64>> &cost, QList<int> &assignment);
 
 // The substitution record of an option for lesson (row, klass) whose cell
-// holds `subject` taught by `teachers`.
+// holds `subject` taught by `teachers` (not for a swap, which records nothing).
 Substitution substitutionFor(QDate date, int row, const QString &klass, const QString &subject, const QString &teachers,
                              const CoverOption &o);
 

@@ -24,6 +24,16 @@ inline QJsonObject readBack(const QString &path, QString *error = nullptr)
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
 
+// The parts of a .docx or .xlsx package with the hashes of their bytes.
+inline QJsonObject readParts(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(READBACK_PY), QStringLiteral("--parts"), path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
 // The cell of a .docx table that covers grid position (r, c), from 1: the
 // written cell whose span holds column c.
 inline QJsonObject docCell(const QJsonObject &table, int r, int c)

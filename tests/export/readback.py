@@ -1,7 +1,9 @@
 """Reads a .docx or .xlsx file with python-docx / openpyxl and prints what a
 test needs to check as JSON: for a document the page and every table (cells
 as written, with their merges, texts, bold, sizes, direction); for a workbook
-the first sheet (its name, merges, cells with value and look, row heights).
+the first sheet (its name, merges, cells with value and look, row heights,
+italic pieces of rich texts). With --parts: the package's parts and their
+hashes.
 """
 import json
 import sys
@@ -58,6 +60,7 @@ def read_docx(path):
                     "vmerge": tc.vMerge,
                     "direction": direction,
                     "centred": all(p.alignment == WD_ALIGN_PARAGRAPH.CENTER for p in cell.paragraphs),
+                    "italic": [r.text for r in runs if r.italic],
                     "single": all(p.paragraph_format.line_spacing == 1.0
                                   or (p.paragraph_format.line_spacing is None and default_single)
                                   for p in cell.paragraphs),
@@ -69,6 +72,31 @@ def read_docx(path):
             "borders": borders,
             "cells": rows,
         })
+    return out
+
+
+def italic_runs(path):
+    """The italic pieces of rich-text cells of the first sheet, by cell reference
+    (openpyxl gives a rich text's characters only)."""
+    import zipfile
+    import xml.etree.ElementTree as ET
+
+    ns = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
+    with zipfile.ZipFile(path) as z:
+        names = z.namelist()
+        if "xl/sharedStrings.xml" not in names:
+            return {}
+        shared = ET.fromstring(z.read("xl/sharedStrings.xml"))
+        sheet = ET.fromstring(z.read("xl/worksheets/sheet1.xml"))
+    pieces = []
+    for si in shared.findall("m:si", ns):
+        pieces.append([r.findtext("m:t", "", ns) for r in si.findall("m:r", ns)
+                       if r.find("m:rPr/m:i", ns) is not None])
+    out = {}
+    for c in sheet.iter("{%s}c" % ns["m"]):
+        v = c.findtext("m:v", None, ns)
+        if c.get("t") == "s" and v is not None and pieces[int(v)]:
+            out[c.get("r")] = pieces[int(v)]
     return out
 
 
@@ -105,6 +133,7 @@ def read_xlsx(path):
             }
     heights = {str(r): d.height for r, d in ws.row_dimensions.items() if d.height is not None}
     return {
+        "italic": italic_runs(path),
         "sheets": wb.sheetnames,
         "title": ws.title,
         "merges": sorted(str(m) for m in ws.merged_cells.ranges),
@@ -115,7 +144,19 @@ def read_xlsx(path):
     }
 
 
+def parts(path):
+    """Every part of the package with the SHA-256 of its bytes."""
+    import hashlib
+    import zipfile
+
+    with zipfile.ZipFile(path) as z:
+        return {n: hashlib.sha256(z.read(n)).hexdigest() for n in z.namelist()}
+
+
 def main():
+    if sys.argv[1] == "--parts":
+        json.dump(parts(sys.argv[2]), sys.stdout)
+        return
     path = sys.argv[1]
     data = read_docx(path) if path.endswith(".docx") else read_xlsx(path)
     json.dump(data, sys.stdout, ensure_ascii=False)

@@ -102,6 +102,9 @@ private slots:
     void columnLayout();
     void columnLayoutShifts();
     void textsAreText();
+    void coveredCellsMarked_data();
+    void coveredCellsMarked();
+    void noCoveredCellNoChange();
     void gridRowLayout();
     void gridColumnLayout();
     void gridTwoTables();
@@ -379,6 +382,96 @@ void TstExport::textsAreText()
     QVERIFY(!sh.isEmpty());
     QCOMPARE(xlValue(sh, "B3").toString(), odd + u"\n<каб>"_s);
     QCOMPARE(xlValue(sh, "C2").toString(), u"6б & \"в\""_s);
+}
+
+// Covered cells carry their mark as an italic, smaller line under the
+// subject, in both layouts and both formats; a cancelled lesson shows the
+// mark alone; marks outside the printed table are ignored.
+void TstExport::coveredCellsMarked_data()
+{
+    QTest::addColumn<bool>("rowLayout");
+    QTest::addColumn<bool>("word");
+    QTest::newRow("rows, Word") << true << true;
+    QTest::newRow("rows, Excel") << true << false;
+    QTest::newRow("columns, Word") << false << true;
+    QTest::newRow("columns, Excel") << false << false;
+}
+
+void TstExport::coveredCellsMarked()
+{
+    QFETCH(bool, rowLayout);
+    QFETCH(bool, word);
+    School s({u"5а"_s, u"6б"_s, u"7в"_s}, 6);
+    if (!rowLayout)
+        s.columns();
+    s.t.cell(3, 2).ur.clear();
+    s.t.cell(3, 2).kab.clear();
+    const QList<CoveredCell> covered{{2, 1, u"замена"_s, u"Кузнецова А.П."_s, u"Кузнецова"_s},
+                                     {3, 2, u"снят"_s, {}, u"снят"_s},
+                                     {1, 3, u"объединение"_s, u"Сидоров С.С."_s, u"объединение Сидоров"_s},
+                                     {6, 1, u"замена"_s, u"Петров П.П."_s, u"Петров"_s}, // not printed: 5 rows
+                                     {1, 9, u"замена"_s, u"Петров П.П."_s, u"Петров"_s}}; // no such class
+    const ExportResult done = exportDay(s.st, s.t, kDate, 5, 5, word ? ExportFormat::Docx : ExportFormat::Xlsx, &covered);
+    QVERIFY2(done.ok, qPrintable(done.error));
+    QString error;
+    const QJsonObject o = readBack(done.path, &error);
+    QVERIFY2(!o.isEmpty(), qPrintable(error));
+    // Lesson (i, j) stands in table row i + 2, column j + 1 (rows) or the other way round.
+    const auto at = [&](int i, int j) { return rowLayout ? std::pair{i + 2, j + 1} : std::pair{j + 2, i + 1}; };
+    const QList<std::tuple<int, int, QString, QString>> expected{
+        {2, 1, u"П2.1\nКузнецова\n21"_s, u"Кузнецова"_s},
+        {3, 2, u"\nснят\n"_s, u"снят"_s},
+        {1, 3, u"П1.3\nобъединение Сидоров\n13"_s, u"объединение Сидоров"_s},
+    };
+    int marked = 0;
+    if (word) {
+        const QJsonObject tb = table(o, 0);
+        for (const auto &[i, j, text, note] : expected) {
+            const auto [r, c] = at(i, j);
+            QCOMPARE(docText(tb, r, c), text);
+            QCOMPARE(docCell(tb, r, c)[u"italic"_s].toArray(), QJsonArray{note});
+        }
+        for (const QJsonValue &row : tb[u"cells"_s].toArray())
+            for (const QJsonValue &c : row.toArray())
+                marked += int(c[u"italic"_s].toArray().size());
+        QCOMPARE(docText(tb, at(5, 1).first, at(5, 1).second), u"П5.1\n51"_s);
+    } else {
+        const QJsonObject italic = o[u"italic"_s].toObject();
+        for (const auto &[i, j, text, note] : expected) {
+            const auto [r, c] = at(i, j);
+            const QByteArray ref = QString(QChar(u'A' + c - 1)).toLatin1() + QByteArray::number(r);
+            // A cancelled lesson has no first line: its text starts with the mark.
+            QCOMPARE(xlValue(o, ref.constData()).toString(), i == 3 ? note + u'\n' : text);
+            QCOMPARE(italic[QString::fromLatin1(ref)].toArray(), QJsonArray{note});
+            QVERIFY(xlCell(o, ref.constData())[u"wrap"_s].toBool());
+        }
+        marked = int(italic.size());
+    }
+    QCOMPARE(marked, 3);
+}
+
+// Without covered cells (none given, none in the list, or none printed) the
+// documents are the same to the byte, part by part (the workbook's creation
+// time aside).
+void TstExport::noCoveredCellNoChange()
+{
+    School s({u"5а"_s, u"6б"_s}, 6);
+    const QList<CoveredCell> none;
+    const QList<CoveredCell> unprinted{{6, 1, u"замена"_s, u"Петров П.П."_s, u"Петров"_s},
+                                       {2, 2, u"замена"_s, u"Петров П.П."_s, QString()}};
+    for (ExportFormat f : {ExportFormat::Docx, ExportFormat::Xlsx}) {
+        QList<QJsonObject> parts;
+        for (const QList<CoveredCell> *c : {static_cast<const QList<CoveredCell> *>(nullptr), &none, &unprinted}) {
+            const ExportResult r = exportDay(s.st, s.t, kDate, 5, 5, f, c);
+            QVERIFY2(r.ok, qPrintable(r.error));
+            QJsonObject p = readParts(r.path);
+            QVERIFY(p.contains(f == ExportFormat::Docx ? u"word/document.xml"_s : u"xl/worksheets/sheet1.xml"_s));
+            p.remove(u"docProps/core.xml"_s);
+            parts << p;
+        }
+        QCOMPARE(parts[1], parts[0]);
+        QCOMPARE(parts[2], parts[0]);
+    }
 }
 
 // The grid in rows: every weekday with lessons takes its rows under a merged,

@@ -1,6 +1,7 @@
 // The demonstration school's week of substitutions, seen through the
 // command line.
 #include "../cli/clirunner.h"
+#include "../export/readback.h"
 
 #include <QDate>
 #include <QDir>
@@ -20,6 +21,8 @@ private slots:
     void dayShowNamesWhoTeaches();
     void dayShowWithoutRecordsIsUnchanged();
     void dayCopyLeavesSubstitutionsBehind();
+    void exportMarksCoveredCells();
+    void exportWithoutSubstitutionsIsUnchanged();
 
 private:
     QTemporaryDir m_dir;
@@ -146,6 +149,76 @@ void TstSubstDemo::dayCopyLeavesSubstitutionsBehind()
     QCOMPARE(show.exitCode, 0);
     QVERIFY(!show.out.contains("\"substitution\"") && !show.out.contains("\"absent\""));
     QVERIFY(!runCli(base, {u"subst"_s, u"list"_s, from}).json().array().isEmpty());
+}
+
+// The day's documents of both days with substitutions: each covered cell,
+// and only those, carries the covering teacher's surname (or the mark of a
+// cancelled lesson) in italics under the subject.
+void TstSubstDemo::exportMarksCoveredCells()
+{
+    for (int d : {1, 3}) {
+        const QString date = ds(m_monday.addDays(d));
+        const QJsonArray subs = runCli(m_base, {u"subst"_s, u"list"_s, date}).json().array();
+        QVERIFY(!subs.isEmpty());
+        const QVariantList classes =
+            runCli(m_base, {u"day"_s, u"show"_s, date}).json()[u"classes"_s].toArray().toVariantList();
+        QHash<QString, QString> expected; // "row/col" of the table -> the mark
+        for (const QJsonValue &v : subs) {
+            const QString kind = v[u"kind"_s].toString();
+            const QString surname = v[u"teacher"_s].toString().section(u' ', 0, 0);
+            const QString mark = kind == u"снят"_s ? kind : kind == u"объединение"_s ? kind + u' ' + surname : surname;
+            expected.insert(u"%1/%2"_s.arg(v[u"row"_s].toInt() + 2).arg(classes.indexOf(v[u"klass"_s].toString()) + 2),
+                            mark);
+        }
+        for (const QString &format : {u"docx"_s, u"xlsx"_s}) {
+            const CliRun r = runCli(m_base, {u"export"_s, u"day"_s, date, u"--format"_s, format});
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+            QString error;
+            const QJsonObject o = raspedit::testing::readBack(QString::fromUtf8(r.out.trimmed()), &error);
+            QVERIFY2(!o.isEmpty(), qPrintable(error));
+            QHash<QString, QString> found;
+            if (format == u"docx"_s) {
+                const QJsonArray rows = o[u"tables"_s].toArray()[0][u"cells"_s].toArray();
+                for (int i = 0; i < rows.size(); ++i)
+                    for (int j = 0; j < rows[i].toArray().size(); ++j)
+                        for (const QJsonValue &n : rows[i].toArray()[j][u"italic"_s].toArray())
+                            found.insert(u"%1/%2"_s.arg(i + 1).arg(j + 1), n.toString());
+            } else {
+                const QJsonObject italic = o[u"italic"_s].toObject();
+                for (auto it = italic.begin(); it != italic.end(); ++it) {
+                    const QString ref = it.key();
+                    found.insert(u"%1/%2"_s.arg(ref.mid(1)).arg(ref.at(0).unicode() - u'A' + 1),
+                                 it.value().toArray()[0].toString());
+                }
+            }
+            QCOMPARE(found, expected);
+        }
+    }
+}
+
+// A date with an absence but no substitution exports the same documents as
+// without the absence, part by part (the workbook's creation time aside).
+void TstSubstDemo::exportWithoutSubstitutionsIsUnchanged()
+{
+    const QString date = ds(m_monday);
+    const auto parts = [&](const QString &format) {
+        const CliRun r = runCli(m_base, {u"export"_s, u"day"_s, date, u"--format"_s, format});
+        QJsonObject p = r.exitCode == 0 ? raspedit::testing::readParts(QString::fromUtf8(r.out.trimmed())) : QJsonObject();
+        p.remove(u"docProps/core.xml"_s);
+        return p;
+    };
+    const QJsonObject docx = parts(u"docx"_s), xlsx = parts(u"xlsx"_s);
+    QVERIFY(!docx.isEmpty() && !xlsx.isEmpty());
+    const QString teacher = runCli(m_base, {u"day"_s, u"show"_s, date})
+                                .json()[u"cells"_s]
+                                .toArray()[0]
+                                .toArray()[0][u"uch"_s]
+                                .toString()
+                                .section(u", "_s, 0, 0);
+    QCOMPARE(runCli(m_base, {u"absence"_s, u"add"_s, date, teacher}).exitCode, 0);
+    QCOMPARE(parts(u"docx"_s), docx);
+    QCOMPARE(parts(u"xlsx"_s), xlsx);
+    QCOMPARE(runCli(m_base, {u"absence"_s, u"remove"_s, date, teacher}).exitCode, 0);
 }
 
 QTEST_GUILESS_MAIN(TstSubstDemo)

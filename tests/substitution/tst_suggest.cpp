@@ -79,10 +79,14 @@ private Q_SLOTS:
     void eachPreferenceDecides_data();
     void eachPreferenceDecides();
     void optionsBesideTeachers();
+    void swapRules_data();
+    void swapRules();
+    void swapRanking();
     void autoCoverIsOptimal();
     void monthlyCounts();
     void cli();
     void cliJoin();
+    void cliSwap();
 };
 
 // Classes 5А 6А 7А 8А, six rows; the absent teacher's "Математика" in row 3
@@ -194,6 +198,127 @@ void TstSuggest::optionsBesideTeachers()
     QVERIFY(suggestCover(st, t, day, {}, 4, 1).isEmpty());
 }
 
+// Class 5А, seven rows: the absent teacher's "Математика" in row 2 is open
+// (away in rows 1..3 only). Each other row holds a lesson whose teacher is
+// free in row 2 unless said otherwise; row 7 is empty.
+struct SwapDay
+{
+    ProgramState st;
+    DayTable t;
+    DaySubstitutions day;
+    static inline const QString kP = u"Первый П.П."_s, kT = u"Третий Т.Т."_s, kQ = u"Четвёртый Ч.Ч."_s,
+                                kR = u"Пятый П.П."_s, kS = u"Шестой Ш.Ш."_s;
+
+    SwapDay()
+    {
+        fixture::makeTable(st, t, 7, 3);
+        renameClasses(st, {u"5А"_s, u"6А"_s, u"7А"_s});
+        fixture::addTeacher(st, kAbsent, 1, loadOf(u"1:Математика"_s, 3));
+        fixture::addTeacher(st, kX, 2, loadOf(u"2:Математика"_s, 3)); // of the subject, free in row 2
+        fixture::addTeacher(st, kP, 3, loadOf(u"1:Физика"_s, 3));
+        fixture::addTeacher(st, kT, 4, loadOf(u"1:Литература"_s, 3));
+        fixture::addTeacher(st, kQ, 5, loadOf(u"1:Химия"_s, 3));
+        fixture::addTeacher(st, kR, 6, loadOf(u"1:История,2:История"_s, 3));
+        fixture::addTeacher(st, kS, 7, loadOf(u"1:Биология"_s, 3));
+        put(t, 1, 1, u"Физика"_s, kP);       // the absent teacher is away there too
+        put(t, 2, 1, u"Математика"_s, kAbsent);
+        put(t, 3, 1, u"Литература"_s, kT);   // T is away all day
+        put(t, 4, 1, u"Химия"_s, kQ);        // the absent teacher is back by then
+        put(t, 5, 1, u"История"_s, kR);
+        put(t, 2, 2, u"История"_s, kR);      // R teaches 6А in row 2
+        put(t, 6, 1, u"Биология"_s, kS);
+        t.cell(6, 1).styl = kStylLocked;
+        put(t, 1, 2, u"Математика"_s, kX);
+        day.date = kDate;
+        day.absences.append(Absence{kDate, 1, kAbsent, u"курсы"_s, 1, 3});
+        day.absences.append(Absence{kDate, 4, kT, u"болезнь"_s, 0, 0});
+    }
+    const CoverOption *swapWith(const QList<CoverOption> &opts, int row2) const
+    {
+        for (const CoverOption &o : opts)
+            if (o.kind == kVidPerestanovka && o.swapRow == row2)
+                return &o;
+        return nullptr;
+    }
+};
+
+// Which rows the open lesson may change places with, and why not.
+void TstSuggest::swapRules_data()
+{
+    QTest::addColumn<int>("row2");
+    QTest::addColumn<QString>("tweak");
+    QTest::addColumn<QString>("refusal"); // a part of the message; empty: allowed
+    QTest::addColumn<bool>("covers");
+
+    QTest::newRow("the lesson moves to where its teacher is back") << 4 << u""_s << u""_s << true;
+    QTest::newRow("the lesson only moves: its teacher is away there too") << 1 << u""_s << u""_s << false;
+    QTest::newRow("the incoming teacher is away in this row") << 3 << u""_s << u"отсутствует на 2-м уроке (болезнь)"_s << false;
+    QTest::newRow("the incoming teacher teaches elsewhere in this row") << 5 << u""_s << u"уже занят на 2-м уроке: класс 6А"_s << false;
+    QTest::newRow("a locked lesson stays") << 6 << u""_s << u"6-й урок класса 5А закреплён"_s << false;
+    QTest::newRow("no lesson there") << 7 << u""_s << u"нет 7-го урока"_s << false;
+    QTest::newRow("not with itself") << 2 << u""_s << u"сам с собой"_s << false;
+    QTest::newRow("a frozen row stays") << 4 << u"frozen"_s << u"4-й урок заморожен"_s << false;
+    QTest::newRow("the moved lesson's teacher would teach twice") << 4 << u"busy"_s << u"уже занят на 4-м уроке: класс 7А"_s << false;
+    QTest::newRow("a recorded substitution keeps its cell") << 4 << u"recorded"_s << u"записана замена"_s << false;
+}
+
+void TstSuggest::swapRules()
+{
+    QFETCH(int, row2);
+    QFETCH(QString, tweak);
+    QFETCH(QString, refusal);
+    QFETCH(bool, covers);
+    SwapDay f;
+    if (tweak == u"frozen"_s)
+        f.t.setFrozen(4, true);
+    if (tweak == u"busy"_s)
+        put(f.t, 4, 3, u"Математика"_s, kAbsent);
+    if (tweak == u"recorded"_s)
+        f.day.substitutions.append(Substitution{kDate, 4, u"5А"_s, u"Химия"_s, SwapDay::kQ, {}, 0, {}, kVidSnyat, {}});
+    const CoverPlanner planner(f.st, f.t, f.day, {});
+    bool covered = !covers;
+    const QString why = planner.swapRefusal(2, 1, row2, &covered);
+    QVERIFY2(refusal.isEmpty() ? why.isEmpty() : why.contains(refusal), qPrintable(why));
+    QCOMPARE(covered, covers);
+    // The suggestions offer exactly the allowed swaps.
+    QCOMPARE(f.swapWith(planner.suggest(2, 1), row2) != nullptr, refusal.isEmpty());
+}
+
+// A swap that covers the lesson comes right after the teachers of the
+// subject; one that only moves it comes after everyone but before a
+// mid-day cancel; the automatic cover never swaps; a lesson whose teachers
+// are all there offers no swap.
+void TstSuggest::swapRanking()
+{
+    SwapDay f;
+    const CoverPlanner planner(f.st, f.t, f.day, {});
+    const QList<CoverOption> opts = planner.suggest(2, 1);
+    QStringList kinds;
+    for (const CoverOption &o : opts)
+        kinds << (o.kind == kVidPerestanovka ? o.kind + QString::number(o.swapRow) : o.kind);
+    QCOMPARE(kinds.first(), kVidZamena);                   // X, of the subject
+    QCOMPARE(kinds.value(1), kVidPerestanovka + u'4');
+    QCOMPARE(kinds.value(kinds.size() - 2), kVidPerestanovka + u'1');
+    QCOMPARE(kinds.last(), kVidSnyat);
+    QCOMPARE(kinds.count(kVidZamenaPredmetom), kinds.size() - 4);
+    const CoverOption *four = f.swapWith(opts, 4);
+    QCOMPARE(four->subject, u"Химия"_s);
+    QCOMPARE(four->teacher, SwapDay::kQ);
+    QCOMPARE(four->reason, u"перестановка с 4-м уроком («Химия», %1): %1 свободен на 2-м уроке; «Математика» "
+                           "переносится на 4-й урок, где %2 на месте"_s.arg(SwapDay::kQ, kAbsent));
+    QVERIFY2(f.swapWith(opts, 1)->reason.contains(u"но %1 отсутствует и там: это первый урок класса, его можно снять"_s.arg(kAbsent)),
+             qPrintable(f.swapWith(opts, 1)->reason));
+    QVERIFY(!f.swapWith(opts, 1)->swapCovers);
+
+    for (const CoverOption &o : planner.suggest(2, 1, false))
+        QVERIFY(o.kind != kVidPerestanovka);
+    for (const AutoCoverItem &it : autoCover(f.st, f.t, f.day, {}, {}).items)
+        QVERIFY(it.choice.kind != kVidPerestanovka);
+    QVERIFY(f.swapWith(planner.suggest(4, 1), 2) == nullptr); // Химия is not open
+    f.t.cell(2, 1).styl = kStylLocked;
+    QVERIFY(f.swapWith(CoverPlanner(f.st, f.t, f.day, {}).suggest(2, 1), 4) == nullptr);
+}
+
 // Random small days with a fixed seed: the automatic cover's sum equals the
 // best sum found by trying every assignment, no teacher covers two lessons of
 // a row, and a locked cell is never given another subject or cancelled.
@@ -250,7 +375,7 @@ void TstSuggest::autoCoverIsOptimal()
             QList<QList<CoverOption>> opts;
             for (const OpenLesson &l : open)
                 if (l.row == i)
-                    opts << planner.suggest(l.row, l.col);
+                    opts << planner.suggest(l.row, l.col, false);
             qint64 rowBest = std::numeric_limits<qint64>::max();
             QStringList used;
             std::function<void(int, qint64)> go = [&](int k, qint64 sum) {
@@ -444,6 +569,66 @@ void TstSuggest::cliJoin()
     // The lesson is covered now.
     for (const QJsonValue &l : runCli(base, {u"subst"_s, u"open"_s, day}).json()[u"open"_s].toArray())
         QVERIFY(!(l[u"row"_s].toInt() == 1 && l[u"klass"_s].toString() == u"6б"_s));
+}
+
+// subst set --swap on the demo's Thursday: the open lesson (its teacher away
+// for the first rows) changes places with a later lesson where she is back;
+// the day file holds the swap, nothing is recorded, the lesson is no longer
+// open. Refusals change nothing.
+void TstSuggest::cliSwap()
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath(u"school"_s);
+    QVERIFY(QDir().mkpath(base));
+    QCOMPARE(runCli(base, {u"demo"_s}).exitCode, 0);
+    const QDate today = QDate::currentDate();
+    const QString day = today.addDays(4 - today.dayOfWeek()).toString(u"dd.MM.yyyy"_s);
+    const QJsonArray open = runCli(base, {u"subst"_s, u"open"_s, day}).json()[u"open"_s].toArray();
+    QCOMPARE(open.size(), 1);
+    const QString row = QString::number(open[0][u"row"_s].toInt()), klass = open[0][u"klass"_s].toString();
+    const QString subject = open[0][u"subject"_s].toString();
+    const QJsonArray options = runCli(base, {u"subst"_s, u"suggest"_s, day, row, klass}).json()[u"options"_s].toArray();
+    QJsonObject swap;
+    for (const QJsonValue &o : options)
+        if (o[u"kind"_s].toString() == u"перестановка"_s && o[u"covers"_s].toBool() && swap.isEmpty())
+            swap = o.toObject();
+    QVERIFY(!swap.isEmpty());
+    const QString row2 = QString::number(swap[u"swapRow"_s].toInt());
+    const int records = int(runCli(base, {u"subst"_s, u"list"_s, day}).json().array().size());
+
+    const QString path = base + u"/r_data/"_s + day + u".ini"_s;
+    const auto bytes = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    const QList<std::pair<QStringList, QString>> bad{
+        {{row, klass, u"--swap"_s, row}, u"сам с собой"_s},
+        {{row, klass, u"--swap"_s, u"99"_s}, u"Номер урока"_s},
+        {{row2, klass, u"--swap"_s, row}, u"не требует замены"_s},
+        {{row, u"нет-класса"_s, u"--swap"_s, row2}, u"не найден"_s},
+    };
+    for (const auto &[args, message] : bad) {
+        const CliRun r = runCli(base, QStringList{u"subst"_s, u"set"_s, day} + args);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    }
+    QCOMPARE(runCli(base, {u"subst"_s, u"set"_s, day, row, klass, u"--swap"_s, row2, u"--note"_s, u"x"_s}).exitCode, 2);
+    QCOMPARE(bytes(), before);
+
+    const CliRun r = runCli(base, {u"subst"_s, u"set"_s, day, row, klass, u"--swap"_s, row2});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(r.json()[u"kind"_s].toString(), u"перестановка"_s);
+    QVERIFY(r.json()[u"covered"_s].toBool());
+    QVERIFY(bytes() != before);
+    QCOMPARE(runCli(base, {u"subst"_s, u"open"_s, day}).json()[u"count"_s].toInt(), 0);
+    QCOMPARE(int(runCli(base, {u"subst"_s, u"list"_s, day}).json().array().size()), records);
+    const QJsonObject show = runCli(base, {u"day"_s, u"show"_s, day}).json().object();
+    const int col = int(show[u"classes"_s].toArray().toVariantList().indexOf(klass));
+    const QJsonArray cells = show[u"cells"_s].toArray();
+    QCOMPARE(cells[row2.toInt() - 1][col][u"ur"_s].toString(), subject);
+    QCOMPARE(cells[row.toInt() - 1][col][u"ur"_s].toString(), swap[u"subject"_s].toString());
+    QCOMPARE(cells[row.toInt() - 1][col][u"uch"_s].toString(), swap[u"teacher"_s].toString());
 }
 
 QTEST_GUILESS_MAIN(TstSuggest)
