@@ -30,7 +30,7 @@ namespace raspedit::cli {
 
 namespace {
 
-constexpr int kMaxReason = 100;
+
 constexpr int kMaxSubject = 20; // as a lesson box takes it
 constexpr int kMaxNote = 200;
 
@@ -135,8 +135,8 @@ int absenceAdd(Context &ctx, const QStringList &args)
     if (a.teacherId <= 0)
         return teacherNotFound(a.teacherName);
     a.reason = reason.isEmpty() ? kPrichinaDrugoe : reason;
-    if (a.reason.size() > kMaxReason)
-        return fail(u"Причина отсутствия длиннее %1 символов"_s.arg(kMaxReason));
+    if (a.reason.size() > kMaxAbsenceReason)
+        return fail(u"Причина отсутствия длиннее %1 символов"_s.arg(kMaxAbsenceReason));
     if (!rows.isEmpty()) {
         const QStringList ab = rows.split(u'-');
         bool ok1 = false, ok2 = true;

@@ -7,6 +7,7 @@
 
 #include "analysis/grid.h"
 #include "export/schedexport.h"
+#include "substitution/coveredcells.h"
 #include "mainwindow.h"
 #include "opener.h"
 #include "widgets.h"
@@ -54,8 +55,12 @@ void SchedulePage::exportDocument(bool word)
 
     m_w.FormEnable(false);
     showWaitPicture(m_w, true);
+    // The day's covered cells carry the covering teacher under the subject.
+    const QList<CoveredCell> covered =
+        day ? coveredCells(s, m_w.table(), m_w.cover().day(), m_w.cover().applied()) : QList<CoveredCell>{};
     const ExportResult r = day ? exportDay(s, m_w.table(), scheduleDate(), std::max(0, m_cbox[1]->currentIndex()),
-                                           std::max(0, m_cbox[3]->currentIndex()), f)
+                                           std::max(0, m_cbox[3]->currentIndex()), f,
+                                           covered.isEmpty() ? nullptr : &covered)
                                : exportGrid(s, m_w.table(), f);
     showWaitPicture(m_w, false);
     m_w.FormEnable(true);

@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 #include "opener.h"
 #include "refdata/database.h"
+#include "schedule/editing.h"
 #include "schedulepage.h"
 #include "scheduleview.h"
 #include "style.h"
@@ -72,6 +73,8 @@ QString optionText(const CoverOption &o)
     QString head;
     if (o.kind == kVidSnyat)
         head = QStringLiteral("Снять урок");
+    else if (o.kind == kVidPerestanovka)
+        head = QStringLiteral("Поменять местами с %1-м уроком: %2 (%3)").arg(o.swapRow).arg(o.subject, o.teacher);
     else if (o.kind == kVidObedinenie)
         head = QStringLiteral("Объединить с %1: %2").arg(o.joinClass, o.teacher);
     else if (o.kind == kVidZamenaPredmetom)
@@ -412,6 +415,14 @@ void SubstPanel::setCellSubject(int row, int col, const QString &subject, bool f
 
 bool SubstPanel::apply(const OpenLesson &l, const CoverOption &o)
 {
+    if (o.kind == kVidPerestanovka) {
+        // A change of the day's table, as dragging the lesson would be: nothing is recorded.
+        EditContext c{m_w.st(), m_w.table(), m_w.analysis(), false, {}};
+        exchangeCells(c, l.row, o.swapRow, l.col);
+        m_w.table().cell(l.row, l.col).uch.clear();
+        m_w.table().cell(o.swapRow, l.col).uch.clear();
+        return true;
+    }
     const Substitution s = substitutionFor(date(), l.row, l.klass, l.subject, l.teachers, o);
     QString error;
     if (!saveSubstitution(m_w.db(), s, &error)) {
@@ -435,9 +446,13 @@ void SubstPanel::assign()
     const CoverOption o = m_options[k];
     if (!apply(l, o))
         return;
-    m_note->setText(o.kind == kVidSnyat
-                        ? QStringLiteral("%1-й урок %2 снят.").arg(l.row).arg(m_w.table().header(l.col))
-                        : QStringLiteral("%1-й урок %2: %3.").arg(l.row).arg(m_w.table().header(l.col), o.teacher));
+    const QString klass = m_w.table().header(l.col);
+    if (o.kind == kVidSnyat)
+        m_note->setText(QStringLiteral("%1-й урок %2 снят.").arg(l.row).arg(klass));
+    else if (o.kind == kVidPerestanovka)
+        m_note->setText(QStringLiteral("%1: %2-й и %3-й уроки поменялись местами.").arg(klass).arg(l.row).arg(o.swapRow));
+    else
+        m_note->setText(QStringLiteral("%1-й урок %2: %3.").arg(l.row).arg(klass, o.teacher));
     m_page.reloadCover();
 }
 
