@@ -376,9 +376,18 @@ void SubstPanel::reload()
 
 bool SubstPanel::monthCounts(QHash<QString, int> &out)
 {
-    QString error;
-    if (monthlyCoverCounts(m_w.db(), m_w.st(), date(), out, &error))
+    // The month's other dates do not change from here: counted once per date
+    // (the panel repaints with every change of the table).
+    if (m_monthDate == date()) {
+        out = m_month;
         return true;
+    }
+    QString error;
+    if (monthlyCoverCounts(m_w.db(), m_w.st(), date(), out, &error)) {
+        m_month = out;
+        m_monthDate = date();
+        return true;
+    }
     m_w.Rct_SoobPokaz(error, Prompt::Error);
     return false;
 }

@@ -80,6 +80,8 @@ private:
     QList<OpenLesson> m_open;
     QList<CoverOption> m_options;
     QList<Substitution> m_shownSubs; // the rows of m_subsTable
+    QDate m_monthDate;               // the date m_month was counted for
+    QHash<QString, int> m_month;     // substitutions per teacher in its month, the date left out
 
     // What "Подобрать замены" changed, for "🠔".
     struct AutoStep

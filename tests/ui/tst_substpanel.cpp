@@ -161,7 +161,7 @@ void TstSubstPanel::coverPath()
 
     // The first candidate taken: the cell is taught by them, nothing is open.
     int k = 0;
-    while (k < panel->options().size() && panel->options()[k].teacher.isEmpty())
+    while (k < panel->options().size() && !(isSubstitutionKind(panel->options()[k].kind) && !panel->options()[k].teacher.isEmpty()))
         ++k;
     QVERIFY(k < panel->options().size());
     const CoverOption chosen = panel->options()[k];
