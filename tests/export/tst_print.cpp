@@ -102,13 +102,16 @@ const QStringList &weekdayNames()
 }
 
 // A weekday name (or a piece of one) printed upward in the grid's "День"
-// column: taller than wide.
+// column: taller than wide; a single letter of it is wider than tall (a
+// letter printed upright never is: its box is 1.3 times the size high).
 bool upward(const PdfWord &w)
 {
-    if (w.text.size() < 2 || w.h() <= w.w())
+    if (w.text.size() == 1)
+        return w.w() > w.h();
+    if (w.h() <= w.w())
         return false;
     return std::any_of(weekdayNames().cbegin(), weekdayNames().cend(),
-                       [&](const QString &d) { return d.startsWith(w.text); });
+                       [&](const QString &d) { return d.contains(w.text); });
 }
 
 double sizeOf(const PdfWord &w) { return (upward(w) ? w.w() : w.h()) / kBoxPerPoint; }
@@ -277,6 +280,7 @@ class TstPrint : public QObject
 
 private slots:
     void initTestCase();
+    void checkFindsFaults();
     void printed_data();
     void printed();
 
@@ -298,7 +302,7 @@ void TstPrint::initTestCase()
     m_soffice = QStandardPaths::findExecutable(u"soffice"_s);
     m_pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
     if (m_soffice.isEmpty() || m_pdftotext.isEmpty())
-        QSKIP("soffice (LibreOffice) or pdftotext (poppler-utils) is not installed; scripts/bootstrap installs them");
+        return; // printed_data() skips the printing
     m_work = std::make_unique<QTemporaryDir>();
     QVERIFY(m_work->isValid());
     if (qEnvironmentVariableIntValue("RASPEDIT_PRINT_KEEP")) {
@@ -325,6 +329,8 @@ void TstPrint::initTestCase()
 
 void TstPrint::printed_data()
 {
+    if (m_soffice.isEmpty() || m_pdftotext.isEmpty())
+        QSKIP("soffice (LibreOffice) or pdftotext (poppler-utils) is not installed; scripts/bootstrap installs them");
     QTest::addColumn<Case>("c");
     const auto name = [](const Case &c) {
         static const char *shifts[] = {"one shift", "both shifts in one table", "a table per shift"};
@@ -358,6 +364,49 @@ void TstPrint::printed_data()
             add({true, grid, f, false, false, Shifts::TwoTables});
             add({true, grid, f, f == ExportFormat::Docx, true, Shifts::TwoTables});
         }
+}
+
+// The check on pages made by hand: each fault it must see, and a page that
+// prints well.
+void TstPrint::checkFindsFaults()
+{
+    // Words 11 pt high (box 14.3), a table of "№ 5а" over "1 Математика 101".
+    const auto word = [](const QString &t, double x, double y, double w = 30, double h = 14.3) {
+        return PdfWord{t, x, y, x + w, y + h};
+    };
+    const QStringList texts = {u"№"_s, u"5а"_s, u"1"_s, u"Математика\n101"_s};
+    const PdfPage good = {word(u"№"_s, 10, 10, 8), word(u"5а"_s, 50, 10, 10), word(u"1"_s, 10, 30, 5),
+                          word(u"Математика"_s, 40, 30, 50), word(u"101"_s, 55, 45, 15)};
+    QCOMPARE(checkPrinted({good}, texts, 9), QStringList());
+
+    PdfPage broken = good;
+    broken[3] = word(u"Математи"_s, 40, 30, 42);
+    broken.append(word(u"ка"_s, 55, 45, 10));
+    broken[4].y0 += 15;
+    broken[4].y1 += 15;
+    const QStringList b = checkPrinted({broken}, texts, 9);
+    QCOMPARE(b.size(), 1);
+    QVERIFY2(b[0].contains(u"\"Математика\" printed whole 0 of 1"_s) && b[0].contains(u"page 1: \"Математи\" / \"ка\""_s),
+             qPrintable(b[0]));
+
+    // 8 pt text is below the day's floor and above the grid's; a weekday
+    // printed upward is measured across (12 pt here), not along.
+    PdfPage small = good;
+    for (PdfWord &w : small)
+        w.y1 = w.y0 + 8 * kBoxPerPoint;
+    QCOMPARE(checkPrinted({small}, texts, 7), QStringList());
+    const QStringList s = checkPrinted({small}, texts, 9);
+    QVERIFY2(s.size() == 1 && s[0].startsWith(u"text of 8.0 pt"_s), qPrintable(s.join(u'\n')));
+    PdfPage turned = good;
+    turned.append(word(u"Понедельник"_s, 0, 10, 12 * kBoxPerPoint, 70));
+    QCOMPARE(checkPrinted({turned}, texts + QStringList{u"Понедельник"_s}, 9), QStringList());
+
+    // A second page that starts with lessons; the title lines above a header do not count.
+    const PdfPage titled = {word(u"Среда"_s, 10, 0), word(u"Вторая"_s, 10, 15), word(u"смена"_s, 45, 15),
+                            word(u"№"_s, 10, 30, 8)};
+    const PdfPage lessons = {word(u"1"_s, 10, 30, 5), word(u"Математика"_s, 40, 30, 50)};
+    const QStringList h = checkPrinted({titled, lessons}, {}, 9);
+    QCOMPARE(h, QStringList{u"page 2 of 2 begins without the header row: \"1 Математика\""_s});
 }
 
 QString TstPrint::exportDemo(const Case &c, QString *error)
