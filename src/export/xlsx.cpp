@@ -54,6 +54,8 @@ bool wraps(const Cell &c)
 // The lines a text cell shows: its text's, with the note under the first one.
 QStringList shownLines(const Cell &c)
 {
+    if (c.isNumber)
+        return {QString::number(c.number)};
     QStringList l = docx::textLines(c.text);
     if (hasNote(c))
         l.insert(1, c.note);
@@ -489,15 +491,35 @@ QByteArray toXlsx(const Sheet &sheet, QString *error)
                 return &m;
         return static_cast<const Sheet::Merge *>(nullptr);
     };
+    const PrintPlan plan = printPlan(sheet);
+    // A merged area cut by page breaks would print its text in pieces (or
+    // once, on one of its pages): it is merged page by page instead, each
+    // piece with the text, so that every page shows the title or the weekday.
+    auto pieces = [](const std::vector<int> &breaks, int from, int to) {
+        std::vector<std::pair<int, int>> p{{from, to}};
+        for (int b : breaks)
+            if (b > p.back().first && b <= p.back().second) {
+                const int end = p.back().second;
+                p.back().second = b - 1;
+                p.emplace_back(b, end);
+            }
+        return p;
+    };
     for (const Sheet::Merge &m : sheet.merges()) {
         const Cell first = sheet.at(m.r1, m.c1);
-        const lxw_error e = worksheet_merge_range(ws, lxw_row_t(m.r1 - 1), lxw_col_t(m.c1 - 1), lxw_row_t(m.r2 - 1),
-                                                  lxw_col_t(m.c2 - 1), cellText(first.text).constData(),
-                                                  format(first));
-        if (e != LXW_NO_ERROR)
-            err = e;
-        if (first.isNumber)
-            writeCell(m.r1, m.c1, first);
+        for (const auto &[r1, r2] : pieces(plan.rowBreaks, m.r1, m.r2))
+            for (const auto &[c1, c2] : pieces(plan.columnBreaks, m.c1, m.c2)) {
+                lxw_error e = LXW_NO_ERROR;
+                if (r1 == r2 && c1 == c2)
+                    e = writeCell(r1, c1, first);
+                else
+                    e = worksheet_merge_range(ws, lxw_row_t(r1 - 1), lxw_col_t(c1 - 1), lxw_row_t(r2 - 1),
+                                              lxw_col_t(c2 - 1), cellText(first.text).constData(), format(first));
+                if (e != LXW_NO_ERROR)
+                    err = e;
+                if (first.isNumber)
+                    writeCell(r1, c1, first);
+            }
     }
     for (const auto &[rc, cell] : sheet.cells())
         if (!inMerge(rc.first, rc.second))
@@ -505,7 +527,6 @@ QByteArray toXlsx(const Sheet &sheet, QString *error)
                 err = e;
     // Spreadsheets do not fit widths and heights to the texts on opening: the
     // file carries them.
-    const PrintPlan plan = printPlan(sheet);
     for (const auto &[c, w] : plan.widths)
         worksheet_set_column_pixels(ws, lxw_col_t(c - 1), lxw_col_t(c - 1), uint32_t(columnPixels(w)), nullptr);
     for (const auto &[r, h] : plan.heights)
