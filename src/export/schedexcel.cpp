@@ -20,6 +20,11 @@ using namespace exportdetail;
 
 namespace {
 
+// The smallest printed font: a day pinned on the wall is read from a step
+// away, the week's grid at the desk.
+constexpr double kDayFloorPt = 9;
+constexpr double kGridFloorPt = 7;
+
 // ---- Excel: the day ----
 
 void ExcelSaveRasp(const DayData &d, xlsx::Sheet &sh, QDate date, int x1, int x2, int max_strok, int vt_x, int vt_y,
@@ -32,6 +37,7 @@ void ExcelSaveRasp(const DayData &d, xlsx::Sheet &sh, QDate date, int x1, int x2
         if (const QString n = d.note(i, j); !n.isEmpty())
             sh.setNote(r, c, n);
     };
+    sh.print.blocks.insert(y_dop + 1);
     if (d.st.settings.RadioButton3) {
         const int W = x2 - x1 + 1 + x_dop + 1;
         sh.merge(y_dop + 1, 1, y_dop + 1, W);
@@ -45,6 +51,9 @@ void ExcelSaveRasp(const DayData &d, xlsx::Sheet &sh, QDate date, int x1, int x2
             if (reg == 1 && i >= vt_x + 1)
                 dop_x = x_dop;
             sh.setText(y_dop + 2, i + 1 + dop_x, d.name(i), Look::Heading);
+            // A page of classes may start at any class, the second shift's
+            // first class only with its "№" column.
+            sh.print.pageColumns.insert(reg == 1 && i == vt_x + 1 ? vt_x + 2 : i + 1 + dop_x);
         }
         for (int j = 1; j <= max_strok; ++j) {
             sh.setNumber(j + 2 + y_dop, 1, j, Look::Heading);
@@ -68,8 +77,10 @@ void ExcelSaveRasp(const DayData &d, xlsx::Sheet &sh, QDate date, int x1, int x2
         return;
     }
     sh.merge(y_dop + 1, 2, y_dop + 1, max_strok + 1);
-    if (reg == 1)
+    if (reg == 1) {
         sh.merge(y_dop + vt_x + 3, 2, y_dop + vt_x + 3, max_strok + 1);
+        sh.print.blocks.insert(y_dop + vt_x + 3);
+    }
     sh.setText(y_dop + 1, 2, reg == 1 ? T + u"\r\n"_s + u"Первая смена"_s : T, Look::Heading);
     sh.border(y_dop + 1, 2, y_dop + 1, 2);
     if (reg == 1)
@@ -111,6 +122,12 @@ void ExcelSaveSetka(const ProgramState &st, const DayTable &t, const TMas_St &ma
     auto name = [&t](int j) { return j >= 1 && j <= t.cols() ? t.header(j) : QString(); };
     const auto &ms = mas_st.mas_stolb;
     int str = 2;
+    // A weekday is kept on one page where it fits; the first one with the header row.
+    sh.print.blocks.insert(smes_y + 1);
+    auto dayBlock = [&] {
+        if (str > 2)
+            sh.print.blocks.insert(str + smes_y);
+    };
     if (st.settings.RadioButton3) {
         for (int i = x1; i <= x2; ++i)
             sh.setText(smes_y + 1, i - x1 + 3, name(i), Look::Heading);
@@ -118,6 +135,7 @@ void ExcelSaveSetka(const ProgramState &st, const DayTable &t, const TMas_St &ma
             if (ms[2][size_t(k)] != 1)
                 continue;
             const int count = ms[1][size_t(k)];
+            dayBlock();
             sh.merge(str + smes_y, 1, str + count - 1 + smes_y, 1);
             sh.setText(str + smes_y, 1, daySet(k), Look::Turned);
             for (int j = 1; j <= count; ++j) {
@@ -134,6 +152,7 @@ void ExcelSaveSetka(const ProgramState &st, const DayTable &t, const TMas_St &ma
         for (int k = 1; k <= kWeekdays; ++k) {
             if (ms[2][size_t(k)] != 1)
                 continue;
+            dayBlock();
             sh.merge(str + smes_y, 1, str + smes_y + (x2 - x1), 1);
             sh.setText(str + smes_y, 1, daySet(k), Look::Turned);
             for (int j = x1; j <= x2; ++j) {
@@ -169,6 +188,12 @@ xlsx::Sheet excelDaySheet(const ProgramState &st, const DayTable &t, QDate date,
         const int firstHeight = st.settings.RadioButton3 ? s.max_strok + 2 : d.vt_x + 2;
         ExcelSaveRasp(d, sh, date, d.vt_x + 1, d.klassvis, s.max_strok2, d.vt_x, d.vt_y, s.dop, firstHeight + 3, 2);
     }
+    sh.print.floorPt = kDayFloorPt;
+    sh.print.repeatColumns = {1, 1};
+    // The header rows over every page; two tables have headers of their own
+    // and each starts a page when they do not share one.
+    if (!twoShiftsApply(st) || s.dop == 1)
+        sh.print.repeatRows = st.settings.RadioButton3 || s.dop == 0 ? std::pair{1, 2} : std::pair{2, 2};
     return sh;
 }
 
@@ -188,6 +213,10 @@ xlsx::Sheet excelGridSheet(const ProgramState &st, const DayTable &t)
         ExcelSaveSetka(st, t, g.mas_stolb2, sh, vt_x + 1, klassvis, std::clamp(st.vt_sm_y, 0, st.max_ur),
                        firstHeight + 4, g.max_obs2);
     }
+    sh.print.floorPt = kGridFloorPt;
+    sh.print.repeatColumns = {1, 2};
+    if (!g.twoTables)
+        sh.print.repeatRows = {1, 1};
     return sh;
 }
 

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -31,14 +32,54 @@ struct Cell
     QString note = QString();
 };
 
+// How a table prints on A4 paper. The sheet's columns are as wide as their
+// texts (never narrower than the widest word of a wrapping cell, nor than
+// the longest line of one that does not wrap; as wide as the longest line
+// where one page width allows), rows as tall as their lines, and the rows
+// under a turned text together as tall as the text is long.
+struct Print
+{
+    // The smallest font size the printout may show, in points; 0: no page
+    // setup (the paper and orientation of the sheet are written as they are).
+    // The table is printed in landscape when it is wider than tall (or when
+    // only landscape holds it one page wide), shrunk to one page wide but no
+    // further than this size allows; a table wider than that prints at the
+    // floor size on several pages side by side, each page starting at one of
+    // `pageColumns`.
+    double floorPt = 0;
+    // Rows printed at the top of every page and columns at the left of every
+    // page ({from, to}; {0, 0} none).
+    std::pair<int, int> repeatRows{0, 0};
+    std::pair<int, int> repeatColumns{0, 0};
+    // Columns a page may start at; empty: any column after the repeated ones.
+    std::set<int> pageColumns;
+    // First rows of blocks kept on one page where they fit (a weekday, a
+    // table): pages start at a block, or inside a block taller than a page.
+    std::set<int> blocks;
+};
+
+// The printout a sheet's Print asks for: column widths and row heights in
+// points, the orientation, the scale and the pages' first columns and rows.
+struct PrintPlan
+{
+    std::map<int, double> widths;  // every column of the used area
+    std::map<int, double> heights; // every row of the used area
+    bool landscape = false;
+    int scale = 100;              // percent
+    std::vector<int> columnBreaks; // a new page starts at these columns
+    std::vector<int> rowBreaks;    // ... and at these rows
+};
+
 class Sheet
 {
 public:
     QString name;
     // Printing: the paper (0 the printer's default, 9 A4, as the spreadsheet
-    // numbers them) and the orientation.
+    // numbers them) and the orientation; with print.floorPt > 0 both are
+    // chosen by the sheet's content (A4, see Print).
     int paper = 0;
     bool landscape = false;
+    Print print;
 
     void setText(int r, int c, const QString &text, Look look);
     void setNumber(int r, int c, double n, Look look);
@@ -66,6 +107,10 @@ private:
     std::vector<Merge> m_merges;
     std::map<int, double> m_heights;
 };
+
+// The widths, heights and pages the sheet prints with (see Print); without
+// a floor size only the widths and heights are set, at scale 100.
+PrintPlan printPlan(const Sheet &sheet);
 
 // The bytes of a workbook holding the sheet; empty with a message in *error
 // when the workbook cannot be written.

@@ -92,8 +92,9 @@ xlsx::Sheet excelSubstSheet(QDate date, const QList<SheetLine> &lines)
 {
     xlsx::Sheet s;
     s.name = substSheetTitle(date);
-    s.paper = 9; // A4
-    s.landscape = true;
+    // A4, columns as wide as the names, the two header rows over every page.
+    s.print.floorPt = 9;
+    s.print.repeatRows = {3, 4};
     s.setText(1, 1, substSheetTitle(date), xlsx::Look::Heading);
     s.merge(1, 1, 1, kCols);
     for (int c = 1; c <= kCols; ++c) {

@@ -2,7 +2,8 @@
 test needs to check as JSON: for a document the page and every table (cells
 as written, with their merges, texts, bold, sizes, direction); for a workbook
 the first sheet (its name, merges, cells with value and look, row heights,
-italic pieces of rich texts). With --parts: the package's parts and their
+italic pieces of rich texts, page setup: paper, orientation, scale, print
+titles, page breaks, column widths). With --parts: the package's parts and their
 hashes.
 """
 import json
@@ -132,7 +133,23 @@ def read_xlsx(path):
                 "border": bordered,
             }
     heights = {str(r): d.height for r, d in ws.row_dimensions.items() if d.height is not None}
+    ps = ws.page_setup
+    fit = ws.sheet_properties.pageSetUpPr
+    page = {
+        "paper": int(ps.paperSize) if ps.paperSize is not None else 0,
+        "landscape": ps.orientation == "landscape",
+        "scale": int(ps.scale) if ps.scale is not None else 100,
+        "fitToPage": bool(fit is not None and fit.fitToPage),
+        "fitToWidth": int(ps.fitToWidth) if ps.fitToWidth is not None else 1,
+        "titleRows": ws.print_title_rows or "",
+        "titleCols": ws.print_title_cols or "",
+        # A page starts at each break's row / column + 1.
+        "rowBreaks": [b.id + 1 for b in ws.row_breaks.brk],
+        "colBreaks": [b.id + 1 for b in ws.col_breaks.brk],
+        "widths": {k: d.width for k, d in ws.column_dimensions.items() if d.width},
+    }
     return {
+        "page": page,
         "italic": italic_runs(path),
         "sheets": wb.sheetnames,
         "title": ws.title,
