@@ -228,6 +228,7 @@ void TstWordFit::bigSchoolDay()
         QCOMPARE(rowTexts(tb, 2).first(), u"№"_s);
         QVERIFY(rowTexts(tb, rowsOf(tb).size()).first().startsWith(u"Дежурный"_s));
         if (rowLayout) {
+            QVERIFY(rowTexts(tb, 2).last() != u"№"_s); // the second shift's "№" goes with its classes
             for (const QString &c : rowTexts(tb, 2).mid(1))
                 if (c != u"№"_s)
                     classes << c;
@@ -261,9 +262,10 @@ void TstWordFit::bigSchoolGrid_data()
 {
     QTest::addColumn<bool>("rowLayout");
     QTest::addColumn<bool>("portrait");
-    QTest::newRow("rows, portrait") << true << true;
-    QTest::newRow("rows, landscape") << true << false;
-    QTest::newRow("columns, landscape") << false << false;
+    QTest::addColumn<bool>("oneTable");
+    QTest::newRow("rows, portrait, one table") << true << true << true;
+    QTest::newRow("rows, landscape, two tables") << true << false << false;
+    QTest::newRow("columns, landscape, one table") << false << false << true;
 }
 
 // The week of 63 classes: parts that each start with "День" and "№", the
@@ -273,11 +275,12 @@ void TstWordFit::bigSchoolGrid()
 {
     QFETCH(bool, rowLayout);
     QFETCH(bool, portrait);
+    QFETCH(bool, oneTable);
     QTemporaryDir dir;
     BigSchool s(dir.path());
     s.st.settings.RadioButton3 = rowLayout;
     s.st.settings.RadioButton1 = portrait;
-    s.st.settings.RadioButton5 = false; // one table per shift
+    s.st.settings.RadioButton5 = oneTable;
     const QJsonObject doc = written(exportGrid(s.st, s.t, ExportFormat::Docx));
     checkFit(doc, 7, 1, "grid");
     QStringList classes;
@@ -291,7 +294,7 @@ void TstWordFit::bigSchoolGrid()
             classes << rowTexts(tb, 1).mid(2);
     }
     if (rowLayout) {
-        QVERIFY(tables(doc).size() > 2); // each shift's table cut into parts
+        QVERIFY(tables(doc).size() > 2); // cut into parts
         QStringList all;
         for (int j = 1; j <= BigSchool::kClasses; ++j)
             all << s.t.header(j);
