@@ -1,6 +1,7 @@
 // A small Word (.docx) writer: a document is a page setup and a list of
 // paragraphs and tables; a table is a grid of cells with merges, each cell a
-// text with its bold, size and direction. The parts of the WordprocessingML
+// text with its bold, size and direction, the columns as wide as their texts
+// need (fitColumns, measured with textmetrics) and the rows' page behaviour. The parts of the WordprocessingML
 // package are written with QXmlStreamWriter (texts are always character data,
 // never markup) and zipped in memory with libzip.
 //

@@ -339,6 +339,10 @@ void appendFitted(docx::Document &doc, Shaped &s, double available)
     for (int c = 1; c <= s.keep; ++c)
         keepW += least[size_t(c - 1)];
     const std::vector<std::vector<int>> groups = columnGroups(s, least, available - keepW);
+    if (groups.size() < 2) { // nothing to cut: the table at its least widths
+        doc.body.emplace_back(std::move(s.table));
+        return;
+    }
     std::vector<docx::Table> parts = docx::splitColumns(s.table, s.keep, groups);
     for (size_t p = 0; p < parts.size(); ++p) {
         std::vector<int> spread;
