@@ -1,6 +1,7 @@
 // The .docx package: [Content_Types].xml, the package relationships, the main
 // document part with its styles part, zipped in memory.
 #include "docx.h"
+#include "textmetrics.h"
 
 #include <QXmlStreamWriter>
 #include <algorithm>
@@ -91,7 +92,10 @@ void writeSingleSpacing(Xml &x)
 // One paragraph per line of the text. Spacing comes from the document's
 // defaults; the paragraph mark carries the look only where it sets the height
 // of an empty line (a non-empty line takes it from its run).
-void writeParagraphs(Xml &x, const QString &text, const RunLook &look, bool centred, const RunLook &base)
+enum class Align { Start, Centre, End };
+
+void writeParagraphs(Xml &x, const QString &text, const RunLook &look, Align align, const RunLook &base,
+                     bool keepNext = false)
 {
     const bool markDiffers =
         look.font != base.font || look.size != base.size || look.bold != base.bold || look.italic != base.italic;
@@ -99,10 +103,12 @@ void writeParagraphs(Xml &x, const QString &text, const RunLook &look, bool cent
     for (const QString &line : lines) {
         x.start(u"w:p"_s);
         const bool markLook = line.isEmpty() && markDiffers;
-        if (centred || markLook) {
+        if (align != Align::Start || markLook || keepNext) {
             x.start(u"w:pPr"_s);
-            if (centred)
-                x.val(u"w:jc"_s, u"center"_s);
+            if (keepNext)
+                x.empty(u"w:keepNext"_s);
+            if (align != Align::Start)
+                x.val(u"w:jc"_s, align == Align::Centre ? u"center"_s : u"right"_s);
             if (markLook)
                 writeRunProps(x, look);
             x.end(); // pPr
@@ -122,11 +128,18 @@ void writeParagraphs(Xml &x, const QString &text, const RunLook &look, bool cent
 
 void writeTable(Xml &x, const Table &t, int textWidth, const RunLook &base)
 {
-    const int colW = std::max(1, textWidth / std::max(1, t.cols()));
+    // Column widths in twips: as given, or the text width shared equally.
+    std::vector<int> colW(size_t(t.cols()), std::max(1, textWidth / std::max(1, t.cols())));
+    if (t.colWidths.size() == size_t(t.cols()))
+        for (size_t c = 0; c < colW.size(); ++c)
+            colW[c] = std::max(1, twips(t.colWidths[c]));
+    int tableW = 0;
+    for (int w : colW)
+        tableW += w;
     x.start(u"w:tbl"_s);
     x.start(u"w:tblPr"_s);
     x.empty(u"w:tblW"_s);
-    x.attr(u"w:w"_s, colW * t.cols());
+    x.attr(u"w:w"_s, tableW);
     x.attr(u"w:type"_s, u"dxa"_s);
     if (t.borders) {
         x.start(u"w:tblBorders"_s);
@@ -140,24 +153,39 @@ void writeTable(Xml &x, const Table &t, int textWidth, const RunLook &base)
         x.end();
     }
     x.empty(u"w:tblLayout"_s);
-    x.attr(u"w:type"_s, u"fixed"_s);
+    x.attr(u"w:type"_s, t.autofit ? u"autofit"_s : u"fixed"_s);
     x.start(u"w:tblCellMar"_s);
     for (const char *side : {"w:left", "w:right"}) {
         x.empty(QLatin1String(side));
-        x.attr(u"w:w"_s, 108);
+        x.attr(u"w:w"_s, twips(kCellMargin));
         x.attr(u"w:type"_s, u"dxa"_s);
     }
     x.end();
     x.end(); // tblPr
     x.start(u"w:tblGrid"_s);
-    for (int c = 1; c <= t.cols(); ++c) {
+    for (int w : colW) {
         x.empty(u"w:gridCol"_s);
-        x.attr(u"w:w"_s, colW);
+        x.attr(u"w:w"_s, w);
     }
     x.end();
 
     for (int r = 1; r <= t.rows(); ++r) {
         x.start(u"w:tr"_s);
+        const double minHeight = size_t(r - 1) < t.minRowHeights.size() ? t.minRowHeights[size_t(r - 1)] : 0;
+        if (t.keepRows || r <= t.headerRows || minHeight > 0) {
+            x.start(u"w:trPr"_s);
+            if (t.keepRows)
+                x.empty(u"w:cantSplit"_s);
+            if (minHeight > 0) {
+                x.empty(u"w:trHeight"_s);
+                x.attr(u"w:val"_s, twips(minHeight));
+                x.attr(u"w:hRule"_s, u"atLeast"_s);
+            }
+            if (r <= t.headerRows)
+                x.empty(u"w:tblHeader"_s);
+            x.end(); // trPr
+        }
+        const bool keepNext = size_t(r - 1) < t.keepWithNext.size() && t.keepWithNext[size_t(r - 1)];
         for (int c = 1; c <= t.cols();) {
             const int m = t.mergeAt(r, c);
             int span = 1;
@@ -174,8 +202,11 @@ void writeTable(Xml &x, const Table &t, int textWidth, const RunLook &base)
             const Cell &cell = t.cell(m >= 0 ? t.merges()[size_t(m)].r1 : r, c);
             x.start(u"w:tc"_s);
             x.start(u"w:tcPr"_s);
+            int cellW = 0;
+            for (int k = c; k < c + span; ++k)
+                cellW += colW[size_t(k - 1)];
             x.empty(u"w:tcW"_s);
-            x.attr(u"w:w"_s, colW * span);
+            x.attr(u"w:w"_s, cellW);
             x.attr(u"w:type"_s, u"dxa"_s);
             if (span > 1)
                 x.val(u"w:gridSpan"_s, QString::number(span));
@@ -186,16 +217,17 @@ void writeTable(Xml &x, const Table &t, int textWidth, const RunLook &base)
             x.val(u"w:vAlign"_s, u"center"_s);
             x.end(); // tcPr
             const RunLook look{t.fontName, cell.size > 0 ? cell.size : t.fontSize, cell.bold};
+            const Align align = cell.atEnd ? Align::End : t.centred ? Align::Centre : Align::Start;
             if (continued || cell.note.isEmpty()) {
-                writeParagraphs(x, continued ? QString() : cell.text, look, t.centred, base);
+                writeParagraphs(x, continued ? QString() : cell.text, look, align, base, keepNext);
             } else {
                 // The note goes under the first line; the other lines follow it.
                 QStringList lines = textLines(cell.text);
-                writeParagraphs(x, lines.takeFirst(), look, t.centred, base);
+                writeParagraphs(x, lines.takeFirst(), look, align, base, keepNext);
                 RunLook small{look.font, cell.noteSize > 0 ? cell.noteSize : look.size * 0.8, false, true};
-                writeParagraphs(x, cell.note, small, t.centred, base);
+                writeParagraphs(x, cell.note, small, align, base, keepNext);
                 if (!lines.isEmpty())
-                    writeParagraphs(x, lines.join(u'\n'), look, t.centred, base);
+                    writeParagraphs(x, lines.join(u'\n'), look, align, base, keepNext);
             }
             x.end(); // tc
             c += span;
@@ -205,9 +237,21 @@ void writeTable(Xml &x, const Table &t, int textWidth, const RunLook &base)
     x.end(); // tbl
 }
 
+// A4 width of the page's orientation, twips.
+int pageWidth(const Document &doc) { return doc.landscape ? kA4Long : kA4Short; }
+
+textmetrics::Font metricsFont(const QString &name, double size, bool bold, bool italic)
+{
+    const bool calibri = name.contains(u"Calibri"_s, Qt::CaseInsensitive);
+    return {calibri ? textmetrics::Family::Calibri : textmetrics::Family::TimesNewRoman, size, bold, italic};
+}
+
+// Room for the cell borders and rounding beside the margins, points.
+constexpr double kSlack = 1.5;
+
 QByteArray documentXml(const Document &doc)
 {
-    const int pageW = doc.landscape ? kA4Long : kA4Short;
+    const int pageW = pageWidth(doc);
     const int pageH = doc.landscape ? kA4Short : kA4Long;
     const int left = twips(doc.leftMargin);
     const int right = twips(doc.rightMargin);
@@ -220,13 +264,13 @@ QByteArray documentXml(const Document &doc)
     for (const auto &block : doc.body) {
         if (const auto *p = std::get_if<Paragraph>(&block)) {
             const RunLook look{doc.fontName, p->size > 0 ? p->size : doc.fontSize, p->bold};
-            writeParagraphs(x, p->text, look, p->centred, base);
+            writeParagraphs(x, p->text, look, p->centred ? Align::Centre : Align::Start, base);
         } else {
             writeTable(x, std::get<Table>(block), pageW - left - right, base);
         }
     }
     // The body ends with a paragraph, as a word processor expects after a table.
-    writeParagraphs(x, QString(), base, false, base);
+    writeParagraphs(x, QString(), base, Align::Start, base);
     x.start(u"w:sectPr"_s);
     x.empty(u"w:pgSz"_s);
     x.attr(u"w:w"_s, pageW);
@@ -368,6 +412,208 @@ QByteArray zipParts(const std::vector<std::pair<const char *, QByteArray>> &part
 }
 
 } // namespace
+
+double textWidth(const Document &doc) { return pageWidth(doc) / 20.0 - doc.leftMargin - doc.rightMargin; }
+
+double textHeight(const Document &doc)
+{
+    return (doc.landscape ? kA4Short : kA4Long) / 20.0 - 2 * (kTopBottom / 20.0);
+}
+
+double rowHeight(const Table &t, int r)
+{
+    double most = size_t(r - 1) < t.minRowHeights.size() ? t.minRowHeights[size_t(r - 1)] : 0;
+    const double equal = textWidth(Document{}) / std::max(1, t.cols());
+    for (int c = 1; c <= t.cols(); ++c) {
+        int span = 1;
+        if (const int m = t.mergeAt(r, c); m >= 0) {
+            const Table::Merge &g = t.merges()[size_t(m)];
+            if (g.c1 != c || g.r2 > g.r1) // a vertical merge grows its rows as a whole
+                continue;
+            span = g.c2 - g.c1 + 1;
+        }
+        const Cell &cell = t.cell(r, c);
+        const textmetrics::Font f =
+            metricsFont(t.fontName, cell.size > 0 ? cell.size : t.fontSize, cell.bold, false);
+        double width = 0;
+        for (int k = c; k < c + span; ++k)
+            width += t.colWidths.size() == size_t(t.cols()) ? t.colWidths[size_t(k - 1)] : equal;
+        const double room = std::max(1.0, width - 2 * kCellMargin - kSlack);
+        double lines = 0;
+        for (const QString &line : textLines(cell.text))
+            lines += cell.upward ? 1 : std::max(1.0, std::ceil(textmetrics::width(line, f) / room));
+        double h = lines * textmetrics::lineHeight(f);
+        if (!cell.note.isEmpty())
+            h += textmetrics::lineHeight(metricsFont(t.fontName, cell.noteSize > 0 ? cell.noteSize : f.pt * 0.8,
+                                                     false, true));
+        most = std::max(most, h);
+    }
+    return most;
+}
+
+ColumnNeeds columnNeeds(const Table &t)
+{
+    const double blank = 2 * kCellMargin + kSlack;
+    ColumnNeeds n;
+    n.least.assign(size_t(t.cols()), blank);
+    n.natural.assign(size_t(t.cols()), blank);
+    struct Wide
+    {
+        int c1, c2;
+        double least;
+    };
+    std::vector<Wide> wide;
+    for (int r = 1; r <= t.rows(); ++r)
+        for (int c = 1; c <= t.cols(); ++c) {
+            int span = 1;
+            if (const int m = t.mergeAt(r, c); m >= 0) {
+                const Table::Merge &g = t.merges()[size_t(m)];
+                if (g.r1 != r || g.c1 != c)
+                    continue;
+                span = g.c2 - g.c1 + 1;
+            }
+            const Cell &cell = t.cell(r, c);
+            if (cell.text.isEmpty() && cell.note.isEmpty())
+                continue;
+            const double size = cell.size > 0 ? cell.size : t.fontSize;
+            const textmetrics::Font f = metricsFont(t.fontName, size, cell.bold, false);
+            double least = 0, natural = 0;
+            if (cell.upward) {
+                // A turned text lies across the column: its lines' height.
+                least = natural = double(textLines(cell.text).size()) * textmetrics::lineHeight(f);
+            } else {
+                least = textmetrics::widestWord(cell.text, f);
+                natural = textmetrics::widestLine(cell.text, f);
+                if (!cell.note.isEmpty()) {
+                    const auto nf = metricsFont(t.fontName, cell.noteSize > 0 ? cell.noteSize : size * 0.8, false,
+                                                true);
+                    least = std::max(least, textmetrics::widestWord(cell.note, nf));
+                    natural = std::max(natural, textmetrics::widestLine(cell.note, nf));
+                }
+            }
+            if (span == 1) {
+                n.least[size_t(c - 1)] = std::max(n.least[size_t(c - 1)], least + blank);
+                n.natural[size_t(c - 1)] = std::max(n.natural[size_t(c - 1)], natural + blank);
+            } else {
+                wide.push_back({c, c + span - 1, least + blank});
+            }
+        }
+    // A merged text's widest word spreads what the columns lack over them.
+    for (const Wide &w : wide) {
+        double have = 0;
+        for (int c = w.c1; c <= w.c2; ++c)
+            have += n.least[size_t(c - 1)];
+        if (have >= w.least)
+            continue;
+        const double add = (w.least - have) / (w.c2 - w.c1 + 1);
+        for (int c = w.c1; c <= w.c2; ++c) {
+            n.least[size_t(c - 1)] += add;
+            n.natural[size_t(c - 1)] = std::max(n.natural[size_t(c - 1)], n.least[size_t(c - 1)]);
+        }
+    }
+    return n;
+}
+
+bool fitColumns(Table &t, double available, const std::vector<int> &spread)
+{
+    const ColumnNeeds n = columnNeeds(t);
+    double least = 0, natural = 0;
+    for (size_t c = 0; c < n.least.size(); ++c) {
+        least += n.least[c];
+        natural += n.natural[c];
+    }
+    bool fits = true;
+    if (natural <= available) {
+        t.colWidths = n.natural;
+        std::vector<int> to;
+        for (int c : spread)
+            if (c >= 1 && c <= t.cols())
+                to.push_back(c);
+        if (!to.empty()) {
+            const double add = (available - natural) / double(to.size());
+            for (int c : to)
+                t.colWidths[size_t(c - 1)] += add;
+        }
+    } else if (least <= available) {
+        const double share = natural > least ? (available - least) / (natural - least) : 0;
+        t.colWidths.resize(n.least.size());
+        for (size_t c = 0; c < n.least.size(); ++c)
+            t.colWidths[c] = n.least[c] + (n.natural[c] - n.least[c]) * share;
+    } else {
+        t.colWidths = n.least;
+        fits = false;
+    }
+    // Twips are whole numbers: never let rounding widen the table past the page.
+    for (double &w : t.colWidths)
+        w = std::floor(w * 20) / 20;
+
+    // A turned text runs along its rows: they are at least as high together
+    // as the text is long.
+    for (const Table::Merge &g : t.merges()) {
+        const Cell &cell = t.cell(g.r1, g.c1);
+        if (!cell.upward || cell.text.isEmpty())
+            continue;
+        const double size = cell.size > 0 ? cell.size : t.fontSize;
+        // A quarter to spare: a word processor may lay a turned text out in
+        // its rows' least heights before they grow to their content.
+        const double need =
+            textmetrics::widestLine(cell.text, metricsFont(t.fontName, size, cell.bold, false)) * 1.25 +
+            2 * kCellMargin + kSlack;
+        const int rows = g.r2 - g.r1 + 1;
+        if (t.minRowHeights.size() < size_t(g.r2))
+            t.minRowHeights.resize(size_t(g.r2), 0);
+        for (int r = g.r1; r <= g.r2; ++r)
+            t.minRowHeights[size_t(r - 1)] = std::max(t.minRowHeights[size_t(r - 1)], need / rows);
+    }
+    return fits;
+}
+
+std::vector<Table> splitColumns(const Table &t, int keep, const std::vector<std::vector<int>> &parts)
+{
+    std::vector<Table> out;
+    for (const std::vector<int> &part : parts) {
+        std::vector<int> cols;
+        for (int c = 1; c <= std::min(keep, t.cols()); ++c)
+            cols.push_back(c);
+        for (int c : part)
+            if (c > keep && c <= t.cols() && c > cols.back())
+                cols.push_back(c);
+        std::vector<int> to(size_t(t.cols()) + 1, 0); // old column -> new, 0: not in the part
+        for (size_t k = 0; k < cols.size(); ++k)
+            to[size_t(cols[k])] = int(k) + 1;
+        Table p(t.rows(), int(cols.size()));
+        p.fontName = t.fontName;
+        p.fontSize = t.fontSize;
+        p.centred = t.centred;
+        p.borders = t.borders;
+        p.autofit = t.autofit;
+        p.headerRows = t.headerRows;
+        p.keepRows = t.keepRows;
+        p.minRowHeights = t.minRowHeights;
+        p.keepWithNext = t.keepWithNext;
+        if (t.colWidths.size() == size_t(t.cols()))
+            for (int c : cols)
+                p.colWidths.push_back(t.colWidths[size_t(c - 1)]);
+        for (int r = 1; r <= t.rows(); ++r)
+            for (size_t k = 0; k < cols.size(); ++k)
+                p.cell(r, int(k) + 1) = t.cell(r, cols[k]);
+        for (const Table::Merge &g : t.merges()) {
+            int first = 0, last = 0;
+            for (int c = g.c1; c <= g.c2; ++c)
+                if (to[size_t(c)] > 0) {
+                    first = first ? first : to[size_t(c)];
+                    last = to[size_t(c)];
+                }
+            if (!first)
+                continue;
+            if (to[size_t(g.c1)] == 0)
+                p.cell(g.r1, first) = t.cell(g.r1, g.c1);
+            p.merge(g.r1, first, g.r2, last);
+        }
+        out.push_back(std::move(p));
+    }
+    return out;
+}
 
 Table::Table(int rows, int cols)
     : m_rows(std::max(rows, 1)), m_cols(std::max(cols, 1)),

@@ -1,6 +1,7 @@
 // A small Word (.docx) writer: a document is a page setup and a list of
 // paragraphs and tables; a table is a grid of cells with merges, each cell a
-// text with its bold, size and direction. The parts of the WordprocessingML
+// text with its bold, size and direction, the columns as wide as their texts
+// need (fitColumns, measured with textmetrics) and the rows' page behaviour. The parts of the WordprocessingML
 // package are written with QXmlStreamWriter (texts are always character data,
 // never markup) and zipped in memory with libzip.
 //
@@ -16,6 +17,9 @@
 
 namespace raspedit::docx {
 
+// The blank kept left and right of the text in every table cell, points.
+constexpr double kCellMargin = 5.4;
+
 // One cell of a table. A line break ("\r\n", "\n" or "\r") in the text starts
 // a new line (paragraph) of the cell.
 struct Cell
@@ -24,6 +28,9 @@ struct Cell
     bool bold = false;
     double size = 0;     // font size in points; 0: the table's size
     bool upward = false; // text runs from bottom to top
+    // The text stands at the end of its lines (to the right; at the top
+    // when it runs upwards) instead of as the table aligns it.
+    bool atEnd = false;
     // A remark shown as a line of its own under the first line of the text,
     // in italics and smaller (noteSize points; 0: four fifths of the cell's
     // size). Empty: the cell is written exactly as without it.
@@ -62,6 +69,21 @@ public:
     bool centred = true;   // every paragraph centred
     bool borders = true;   // single lines outside and inside
 
+    // Column widths in points, cell margins included (fitColumns sets them
+    // from the texts). Empty: the page's text width shared equally.
+    std::vector<double> colWidths;
+    // The word processor may still widen columns to their content (its
+    // auto-fit behaviour); otherwise the widths are kept as given.
+    bool autofit = false;
+    int headerRows = 0;    // the first rows, repeated at the top of every page
+    bool keepRows = false; // a row never splits across pages
+    // The least height of row r at index r - 1, points; missing or 0: as the
+    // text needs.
+    std::vector<double> minRowHeights;
+    // Row r stays on the page of row r + 1 when keepWithNext[r - 1] is set
+    // (its paragraphs keep with the next).
+    std::vector<bool> keepWithNext;
+
 private:
     size_t index(int r, int c) const { return static_cast<size_t>(r - 1) * m_cols + (c - 1); }
     int m_rows;
@@ -80,6 +102,31 @@ struct Paragraph
     bool centred = false;
 };
 
+// The widths a column needs, points, cell margins included: `least` breaks
+// no word (a turned text needs its lines' height), `natural` breaks no line.
+struct ColumnNeeds
+{
+    std::vector<double> least, natural;
+};
+// Measured in the table's font (textmetrics; "Calibri" as Calibri, any other
+// name as Times New Roman). A text merged over several columns spreads what
+// its widest word lacks over them; an empty column needs the margins only.
+ColumnNeeds columnNeeds(const Table &t);
+
+// Sets t.colWidths to fill `available` points: every column at its natural
+// width and the spare width shared equally by the `spread` columns (numbers
+// from 1); when the natural widths do not fit, each column between its least
+// and its natural width in proportion. False, with the least widths set,
+// when even they are wider than `available`. Also sets the least row heights
+// under turned texts that are longer than their rows are high.
+bool fitColumns(Table &t, double available, const std::vector<int> &spread = {});
+
+// The table cut by columns: every part holds the first `keep` columns and the
+// columns of one entry of `parts` (numbers from 1, ascending, after `keep`),
+// with its rows, look, header rows and widths. A merge is cut to the part's
+// columns; its text stays with the part's first cell of it.
+std::vector<Table> splitColumns(const Table &t, int keep, const std::vector<std::vector<int>> &parts);
+
 // The page and the body. fontName and fontSize are the defaults of every
 // paragraph (and the height of empty lines in tables): give them the size of
 // the tables when the body is mostly tables.
@@ -92,6 +139,15 @@ struct Document
     double fontSize = 11;
     std::vector<std::variant<Paragraph, Table>> body;
 };
+
+// The width and the height between the margins of the page, points.
+double textWidth(const Document &doc);
+double textHeight(const Document &doc);
+
+// How high row r of a table prints, estimated from its texts and its column
+// widths (a line wider than its cell counts as the lines it wraps into) and
+// its least height; points.
+double rowHeight(const Table &t, int r);
 
 // The .docx bytes of the document; empty with a message in *error when the
 // package cannot be made.

@@ -9,6 +9,7 @@
 
 #include "analysis/grid.h"
 #include "core/helpers.h"
+#include "textmetrics.h"
 
 #include <algorithm>
 
@@ -188,12 +189,244 @@ docx::Document newDocument(const ProgramState &st, double fontSize)
     return doc;
 }
 
-// The second table stands two empty paragraphs below the first.
-void addSecondTable(docx::Document &doc, docx::Table &&second)
+// ---- Fitting the tables to the page ----
+//
+// Every column is as wide as its texts need and never narrower than its
+// widest word. When a table is wider than the page, the font shrinks step by
+// step down to a floor; when even that is too wide, the table is cut into
+// parts by columns (classes, or lessons where classes stand in rows), one
+// below the other, each repeating the leading columns and the header rows.
+
+constexpr double kDayFloor = 9;  // points
+constexpr double kGridFloor = 7; // points
+constexpr double kStep = 0.5;    // points
+
+// A table and how it may be cut.
+struct Shaped
 {
-    doc.body.emplace_back(docx::Paragraph{});
-    doc.body.emplace_back(docx::Paragraph{});
-    doc.body.emplace_back(std::move(second));
+    docx::Table table;
+    int keep = 1;                // the leading columns every part repeats
+    std::vector<int> spread;     // the columns that take the spare width
+    std::vector<int> gluedToNext; // a column that stays with the one after it
+    bool keepBlocks = false;     // a merged weekday keeps its rows on one page
+};
+
+// The rows under each merged first-column cell (a weekday of the grid) stay
+// on one page where they fit on one with the header rows above them: a
+// weekday's name is never cut in two.
+void keepBlocksTogether(docx::Table &t, double pageHeight)
+{
+    double header = 0;
+    for (int r = 1; r <= t.headerRows && r <= t.rows(); ++r)
+        header += docx::rowHeight(t, r);
+    t.keepWithNext.assign(size_t(t.rows()), false);
+    for (const docx::Table::Merge &g : t.merges()) {
+        if (g.c1 != 1 || g.r2 == g.r1)
+            continue;
+        // The rows get the heights their texts need from the start, so that
+        // the turned name is laid out in the block as high as it prints.
+        double block = 0;
+        if (t.minRowHeights.size() < size_t(g.r2))
+            t.minRowHeights.resize(size_t(g.r2), 0);
+        for (int r = g.r1; r <= g.r2; ++r) {
+            t.minRowHeights[size_t(r - 1)] = docx::rowHeight(t, r);
+            block += t.minRowHeights[size_t(r - 1)];
+        }
+        // A fifth to spare for what the estimate misses (borders, rounding).
+        int last = g.r2;
+        if (header + block * 1.2 > pageHeight) {
+            // Longer than a page: the name stands at the top of the block,
+            // and the rows beside it stay together.
+            docx::Cell &name = t.cell(g.r1, 1);
+            name.atEnd = true;
+            const textmetrics::Font f{textmetrics::Family::TimesNewRoman, name.size > 0 ? name.size : t.fontSize,
+                                      name.bold};
+            const double need = textmetrics::widestLine(name.text, f) * 1.2 + 2 * docx::kCellMargin;
+            double beside = 0;
+            for (last = g.r1; last < g.r2 && beside < need; ++last)
+                beside += t.minRowHeights[size_t(last - 1)];
+        }
+        for (int r = g.r1; r < last; ++r)
+            t.keepWithNext[size_t(r - 1)] = true;
+    }
+}
+
+double leastWidth(const docx::Table &t)
+{
+    double sum = 0;
+    for (double w : docx::columnNeeds(t).least)
+        sum += w;
+    return sum;
+}
+
+// The columns after `keep` as units: a glued column with the one after it.
+std::vector<std::vector<int>> columnUnits(const Shaped &s)
+{
+    std::vector<std::vector<int>> units;
+    const int cols = s.table.cols();
+    for (int c = s.keep + 1; c <= cols;) {
+        std::vector<int> unit{c};
+        while (unit.back() < cols &&
+               std::find(s.gluedToNext.begin(), s.gluedToNext.end(), unit.back()) != s.gluedToNext.end())
+            unit.push_back(unit.back() + 1);
+        units.push_back(unit);
+        c = unit.back() + 1;
+    }
+    return units;
+}
+
+// The units in order, in groups of at most `room` points each (a unit wider
+// than that alone in its group).
+std::vector<std::vector<int>> packUnits(const std::vector<std::vector<int>> &units, const std::vector<double> &widths,
+                                        double room)
+{
+    std::vector<std::vector<int>> groups;
+    std::vector<int> cur;
+    double used = 0;
+    for (size_t u = 0; u < units.size(); ++u) {
+        if (!cur.empty() && used + widths[u] > room) {
+            groups.push_back(std::move(cur));
+            cur.clear();
+            used = 0;
+        }
+        cur.insert(cur.end(), units[u].begin(), units[u].end());
+        used += widths[u];
+    }
+    if (!cur.empty())
+        groups.push_back(std::move(cur));
+    return groups;
+}
+
+// The columns after `keep` in as few groups as fit `room` points each by
+// their least widths, as even as they can be (eleven classes as six and five,
+// not eight and three).
+std::vector<std::vector<int>> columnGroups(const Shaped &s, const std::vector<double> &least, double room)
+{
+    const std::vector<std::vector<int>> units = columnUnits(s);
+    std::vector<double> widths;
+    double widest = 0;
+    for (const std::vector<int> &u : units) {
+        double w = 0;
+        for (int c : u)
+            w += least[size_t(c - 1)];
+        widths.push_back(w);
+        widest = std::max(widest, w);
+    }
+    const size_t fewest = packUnits(units, widths, room).size();
+    // The least room that still gives that many groups.
+    double lo = std::min(widest, room), hi = std::max(room, widest);
+    for (int step = 0; step < 40 && hi - lo > 0.1; ++step) {
+        const double mid = (lo + hi) / 2;
+        if (packUnits(units, widths, mid).size() <= fewest)
+            hi = mid;
+        else
+            lo = mid;
+    }
+    return packUnits(units, widths, hi);
+}
+
+// The table, or its parts one below the other, fitted to the page.
+void appendFitted(docx::Document &doc, Shaped &s, double available)
+{
+    if (docx::fitColumns(s.table, available, s.spread)) {
+        if (s.keepBlocks)
+            keepBlocksTogether(s.table, docx::textHeight(doc));
+        doc.body.emplace_back(std::move(s.table));
+        return;
+    }
+    const std::vector<double> least = docx::columnNeeds(s.table).least;
+    double keepW = 0;
+    for (int c = 1; c <= s.keep; ++c)
+        keepW += least[size_t(c - 1)];
+    const std::vector<std::vector<int>> groups = columnGroups(s, least, available - keepW);
+    if (groups.size() < 2) { // nothing to cut: the table at its least widths
+        doc.body.emplace_back(std::move(s.table));
+        return;
+    }
+    std::vector<docx::Table> parts = docx::splitColumns(s.table, s.keep, groups);
+    for (size_t p = 0; p < parts.size(); ++p) {
+        std::vector<int> spread;
+        for (size_t k = 0; k < groups[p].size(); ++k)
+            if (std::find(s.spread.begin(), s.spread.end(), groups[p][k]) != s.spread.end())
+                spread.push_back(s.keep + int(k) + 1);
+        docx::fitColumns(parts[p], available, spread);
+        if (s.keepBlocks)
+            keepBlocksTogether(parts[p], docx::textHeight(doc));
+        if (p > 0)
+            doc.body.emplace_back(docx::Paragraph{});
+        doc.body.emplace_back(std::move(parts[p]));
+    }
+}
+
+// Lays the tables out on the page: one font size for all of them, the
+// largest from `base` down to `floor` at which each fits (or the floor), then
+// each table fitted or cut. The second table (one per shift) stands two empty
+// paragraphs below the first.
+void layOut(docx::Document &doc, std::vector<Shaped> &tables, double base, double floor)
+{
+    const double available = docx::textWidth(doc);
+    double size = base;
+    for (Shaped &s : tables) {
+        s.table.fontSize = size;
+        while (size > floor && leastWidth(s.table) > available) {
+            size = std::max(floor, size - kStep);
+            s.table.fontSize = size;
+        }
+    }
+    doc.fontSize = size;
+    for (size_t i = 0; i < tables.size(); ++i) {
+        docx::Table &t = tables[i].table;
+        t.fontSize = size;
+        // Notes under covered lessons are smaller, but not below the floor.
+        for (int r = 1; r <= t.rows(); ++r)
+            for (int c = 1; c <= t.cols(); ++c)
+                if (docx::Cell &cell = t.cell(r, c); !cell.note.isEmpty() && cell.noteSize <= 0)
+                    cell.noteSize = std::max(floor, (cell.size > 0 ? cell.size : size) * 0.8);
+        if (i > 0) {
+            doc.body.emplace_back(docx::Paragraph{});
+            doc.body.emplace_back(docx::Paragraph{});
+        }
+        appendFitted(doc, tables[i], available);
+    }
+}
+
+std::vector<int> range(int from, int to)
+{
+    std::vector<int> v;
+    for (int c = from; c <= to; ++c)
+        v.push_back(c);
+    return v;
+}
+
+// A day table: the title and the header row repeat on every page; a class
+// column's spare width comes after "№". With both shifts in one table the
+// second shift's "№" column (at vt_x + 2) stays with its first class.
+Shaped dayShape(docx::Table &&t, bool rowLayout, int reg, int vt_x)
+{
+    Shaped s{std::move(t), 1, {}, {}};
+    s.table.autofit = true;
+    s.table.headerRows = 2;
+    s.table.keepRows = true;
+    s.keep = 1;
+    const int numCol = rowLayout && reg == 1 ? vt_x + 2 : 0;
+    for (int c = 2; c <= s.table.cols(); ++c)
+        if (c != numCol)
+            s.spread.push_back(c);
+    if (numCol)
+        s.gluedToNext.push_back(numCol);
+    return s;
+}
+
+// A grid table: "День" and "№" lead every part, the header row repeats.
+Shaped gridShape(docx::Table &&t)
+{
+    Shaped s{std::move(t), 1, {}, {}};
+    s.table.headerRows = 1;
+    s.table.keepRows = true;
+    s.keep = 2;
+    s.spread = range(3, s.table.cols());
+    s.keepBlocks = true;
+    return s;
 }
 
 
@@ -206,22 +439,24 @@ docx::Document wordDayDocument(const ProgramState &st, const DayTable &t, QDate 
     const TStrokRasp s = MaxStrokRasp(st, CBox12, CBox22);
     const bool rows = st.settings.RadioButton3;
     docx::Document doc = newDocument(st, 11);
+    std::vector<Shaped> tables;
     if (!twoShiftsApply(st)) {
         docx::Table tb = dayTable(rows, d.klassvis, s.max_strok, s.dop);
         WordSaveRasp(d, tb, date, 0, d.klassvis, s.max_strok, d.vt_x, d.vt_y, 0);
-        doc.body.emplace_back(std::move(tb));
+        tables.push_back(dayShape(std::move(tb), rows, 0, d.vt_x));
     } else if (s.dop == 1) {
         docx::Table tb = dayTable(rows, d.klassvis, s.max_strok, s.dop);
         WordSaveRasp(d, tb, date, 0, d.klassvis, s.max_strok, d.vt_x, d.vt_y, 1);
-        doc.body.emplace_back(std::move(tb));
+        tables.push_back(dayShape(std::move(tb), rows, 1, d.vt_x));
     } else {
         docx::Table first = dayTable(rows, d.vt_x, s.max_strok, 0);
         WordSaveRasp(d, first, date, 0, d.vt_x, s.max_strok, d.vt_x, d.vt_y, 0);
         docx::Table second = dayTable(rows, d.klassvis - d.vt_x, s.max_strok2, 0);
         WordSaveRasp(d, second, date, d.vt_x, d.klassvis, s.max_strok2, d.vt_x, d.vt_y, 2);
-        doc.body.emplace_back(std::move(first));
-        addSecondTable(doc, std::move(second));
+        tables.push_back(dayShape(std::move(first), rows, 0, d.vt_x));
+        tables.push_back(dayShape(std::move(second), rows, 2, d.vt_x));
     }
+    layOut(doc, tables, 11, kDayFloor);
     return doc;
 }
 
@@ -232,19 +467,21 @@ docx::Document wordGridDocument(const ProgramState &st, const DayTable &t)
     const int vt_x = std::clamp(st.vt_sm_x, 0, klassvis);
     const bool rows = st.settings.RadioButton3;
     docx::Document doc = newDocument(st, 8);
+    std::vector<Shaped> tables;
     if (!g.twoTables) {
         docx::Table tb = gridTable(rows, g.mas_stolb, klassvis, g.max_obs);
         WordSaveSetka(st, t, g.mas_stolb, tb, 0, klassvis, 0, g.max_obs);
-        doc.body.emplace_back(std::move(tb));
+        tables.push_back(gridShape(std::move(tb)));
     } else {
         docx::Table first = gridTable(rows, g.mas_stolb, vt_x, g.max_obs);
         WordSaveSetka(st, t, g.mas_stolb, first, 0, vt_x, 0, g.max_obs);
         docx::Table second = gridTable(rows, g.mas_stolb2, klassvis - vt_x, g.max_obs2);
         WordSaveSetka(st, t, g.mas_stolb2, second, vt_x, klassvis, std::clamp(st.vt_sm_y, 0, st.max_ur),
                       g.max_obs2);
-        doc.body.emplace_back(std::move(first));
-        addSecondTable(doc, std::move(second));
+        tables.push_back(gridShape(std::move(first)));
+        tables.push_back(gridShape(std::move(second)));
     }
+    layOut(doc, tables, 8, kGridFloor);
     return doc;
 }
 

@@ -84,6 +84,13 @@ docx::Document wordSubstDocument(QDate date, const QList<SheetLine> &lines)
         for (int c = 1; c <= kCols; ++c)
             t.cell(int(i) + 3, c).text = texts[c - 1];
     }
+    // Columns as wide as their texts, the spare width to the teachers; a long
+    // sheet repeats its two header rows on every page and keeps rows whole.
+    // Should even the least widths not fit, the font shrinks, not below 9 pt.
+    t.headerRows = 2;
+    t.keepRows = true;
+    while (!docx::fitColumns(t, docx::textWidth(doc), {4, 6}) && t.fontSize > 9)
+        t.fontSize -= 0.5;
     doc.body.emplace_back(std::move(t));
     return doc;
 }

@@ -47,6 +47,8 @@ void TstExportCli::initTestCase()
 // panel's presets or as given.
 void TstExportCli::exportDay()
 {
+    // Eleven classes of whole words take a landscape page ("Альбомная") as one table.
+    QCOMPARE(runCli(m_school.path(), {u"setting"_s, u"set_1"_s, u"8"_s, u"0"_s}).exitCode, 0);
     const CliRun word = runCli(m_school.path(), {u"export"_s, u"day"_s, m_date, u"--format"_s, u"docx"_s});
     QCOMPARE(word.exitCode, 0);
     const QString path = m_school.filePath(u"raspisanie/"_s + m_date + u".docx"_s);
@@ -83,6 +85,15 @@ void TstExportCli::exportDay()
     QCOMPARE(col[u"rows"_s].toInt(), int(classes.size()) + 3);
     QCOMPARE(col[u"cols"_s].toInt(), lastUsed + 1);
     QCOMPARE(runCli(m_school.path(), {u"setting"_s, u"set_1"_s, u"9"_s, u"1"_s}).exitCode, 0);
+
+    // Across a portrait page they do not fit even at the least size: two
+    // tables, each with its "№" column, share the classes.
+    QCOMPARE(runCli(m_school.path(), {u"setting"_s, u"set_1"_s, u"8"_s, u"1"_s}).exitCode, 0);
+    QCOMPARE(runCli(m_school.path(), {u"export"_s, u"day"_s, m_date, u"--format"_s, u"docx"_s}).exitCode, 0);
+    const QJsonArray parts = readBack(path)[u"tables"_s].toArray();
+    QCOMPARE(parts.size(), 2);
+    QCOMPARE(parts[0].toObject()[u"cols"_s].toInt() + parts[1].toObject()[u"cols"_s].toInt(), int(classes.size()) + 2);
+    QCOMPARE(docText(parts[1].toObject(), 2, 1), u"№"_s);
 }
 
 void TstExportCli::exportGrid()
