@@ -119,9 +119,15 @@ void TstExportButtons::dayToWordAndExcel()
     QCOMPARE(m_opened.urls, QList<QUrl>{QUrl::fromLocalFile(dayPath(".docx"))});
     QVERIFY(m_w->tabButton(MainWindow::Tab::Nagruzka)->isEnabled());
     QVERIFY(!child<QLabel>(*m_w, "Img_zdite")->isVisible());
-    const QJsonObject tb = readBack(dayPath(".docx"))[u"tables"_s].toArray().at(0).toObject();
+    // A portrait page too narrow for every class in whole words gets the classes in parts,
+    // each with its own "№" column.
+    const QJsonArray parts = readBack(dayPath(".docx"))[u"tables"_s].toArray();
+    const QJsonObject tb = parts.at(0).toObject();
     QCOMPARE(tb[u"rows"_s].toInt(), 4 + 3);
-    QCOMPARE(tb[u"cols"_s].toInt(), m_w->table().cols() + 1);
+    int classes = 0;
+    for (const QJsonValue &p : parts)
+        classes += p.toObject()[u"cols"_s].toInt() - 1;
+    QCOMPARE(classes, m_w->table().cols());
     QCOMPARE(docText(tb, 2, 2), m_w->table().header(1));
     QCOMPARE(docText(tb, 3, 3), u"Правка & <проверка>\n"_s + m_w->table().cell(1, 2).kab);
 
