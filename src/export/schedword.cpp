@@ -220,6 +220,20 @@ void keepBlocksTogether(docx::Table &t, double pageHeight)
     for (int r = 1; r <= t.headerRows && r <= t.rows(); ++r)
         header += docx::rowHeight(t, r);
     t.keepWithNext.assign(size_t(t.rows()), false);
+    // A turned weekday name needs its length in height, and LibreOffice lays
+    // it out in the height of its block's first row when the block starts a
+    // page: that row alone holds the whole name (one lesson row included).
+    if (t.minRowHeights.size() < size_t(t.rows()))
+        t.minRowHeights.resize(size_t(t.rows()), 0);
+    for (int r = t.headerRows + 1; r <= t.rows(); ++r) {
+        const docx::Cell &name = t.cell(r, 1);
+        const int m = t.mergeAt(r, 1);
+        if (!name.upward || name.text.isEmpty() || (m >= 0 && t.merges()[size_t(m)].r1 != r))
+            continue;
+        const textmetrics::Font f{textmetrics::Family::TimesNewRoman, name.size > 0 ? name.size : t.fontSize, name.bold};
+        const double need = textmetrics::widestLine(name.text, f) * 1.15 + 2 * docx::kCellMargin;
+        t.minRowHeights[size_t(r - 1)] = std::max({t.minRowHeights[size_t(r - 1)], docx::rowHeight(t, r), need});
+    }
     for (const docx::Table::Merge &g : t.merges()) {
         if (g.c1 != 1 || g.r2 == g.r1)
             continue;
