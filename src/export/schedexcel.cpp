@@ -74,6 +74,7 @@ void ExcelSaveRasp(const DayData &d, xlsx::Sheet &sh, QDate date, int x1, int x2
             }
         }
         sh.border(y_dop + 1, 1, max_strok + 2 + y_dop, W);
+        sh.print.tables.push_back({y_dop + 1, y_dop + 2, max_strok + 2 + y_dop});
         return;
     }
     sh.merge(y_dop + 1, 2, y_dop + 1, max_strok + 1);
@@ -111,6 +112,7 @@ void ExcelSaveRasp(const DayData &d, xlsx::Sheet &sh, QDate date, int x1, int x2
                 putLesson(r, i + 1, i + dop_y, j);
     }
     sh.border(y_dop + 1, 1, x2 - x1 + 3 + x_dop + y_dop, max_strok + 1);
+    sh.print.tables.push_back({y_dop + 1, y_dop + 2, x2 - x1 + 3 + x_dop + y_dop});
 }
 
 // ---- Excel: the grid ----
@@ -146,6 +148,7 @@ void ExcelSaveSetka(const ProgramState &st, const DayTable &t, const TMas_St &ma
             str += count;
         }
         sh.border(smes_y + 1, 1, ms[1][8] + 1 + smes_y, x2 - x1 + 3);
+        sh.print.tables.push_back({smes_y + 1, smes_y + 1, ms[1][8] + 1 + smes_y});
     } else {
         for (int i = 1; i <= max_obs; ++i)
             sh.setNumber(smes_y + 1, i + 2, i, Look::Heading);
@@ -164,6 +167,7 @@ void ExcelSaveSetka(const ProgramState &st, const DayTable &t, const TMas_St &ma
             str += x2 - x1 + 1;
         }
         sh.border(smes_y + 1, 1, ms[2][8] + 1 + smes_y, max_obs + 2);
+        sh.print.tables.push_back({smes_y + 1, smes_y + 1, ms[2][8] + 1 + smes_y});
     }
     sh.setText(smes_y + 1, 2, u"№"_s, Look::Heading);
 }
@@ -190,10 +194,12 @@ xlsx::Sheet excelDaySheet(const ProgramState &st, const DayTable &t, QDate date,
     }
     sh.print.floorPt = kDayFloorPt;
     sh.print.repeatColumns = {1, 1};
-    // The header rows over every page; two tables have headers of their own
-    // and each starts a page when they do not share one.
-    if (!twoShiftsApply(st) || s.dop == 1)
+    // The header rows over every page; two tables have headers of their own,
+    // and a page that continues one starts with a copy of its header.
+    if (sh.print.tables.size() == 1) {
         sh.print.repeatRows = st.settings.RadioButton3 || s.dop == 0 ? std::pair{1, 2} : std::pair{2, 2};
+        sh.print.tables.clear();
+    }
     return sh;
 }
 
@@ -215,8 +221,10 @@ xlsx::Sheet excelGridSheet(const ProgramState &st, const DayTable &t)
     }
     sh.print.floorPt = kGridFloorPt;
     sh.print.repeatColumns = {1, 2};
-    if (!g.twoTables)
+    if (sh.print.tables.size() == 1) {
         sh.print.repeatRows = {1, 1};
+        sh.print.tables.clear();
+    }
     return sh;
 }
 

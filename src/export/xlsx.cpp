@@ -297,9 +297,34 @@ PrintPlan printPlan(const Sheet &sheet)
     }
     if (tableH * scale > pageHeight(plan.landscape)) {
         // Blocks first: a page starts at a block where the block fits a page;
-        // a taller block is cut where it must.
+        // a taller block is cut where it must. A page carries the rows
+        // repeated over it: the sheet's print titles, or the header of the
+        // table it continues.
         const double room = pageHeight(plan.landscape) / scale;
-        const double repeat = sumOf(plan.heights, pr.repeatRows);
+        const double titles = sumOf(plan.heights, pr.repeatRows);
+        auto continued = [&](int r) -> const Print::Table * {
+            for (const Print::Table &t : pr.tables)
+                if (r > t.headerTo && r <= t.last && t.headerFrom > 0 && t.headerFrom <= t.headerTo)
+                    return &t;
+            return nullptr;
+        };
+        auto repeatAt = [&](int r) {
+            const Print::Table *t = continued(r);
+            return t ? sumOf(plan.heights, {t->headerFrom, t->headerTo}) : titles;
+        };
+        // Never a page of a table's header rows alone.
+        auto headerOnly = [&](int r) {
+            return std::any_of(pr.tables.begin(), pr.tables.end(),
+                               [r](const Print::Table &t) { return r > t.headerFrom && r <= t.headerTo + 1; });
+        };
+        double repeat = titles; // on the current page
+        auto pageAt = [&](int r) {
+            plan.rowBreaks.push_back(r);
+            if (const Print::Table *t = continued(r))
+                plan.headerCopies[r] = {t->headerFrom, t->headerTo};
+            repeat = repeatAt(r);
+            return repeat;
+        };
         std::map<int, double> blockH; // block start -> height
         int cur = 1;
         for (int r = 1; r <= lastRow; ++r) {
@@ -314,10 +339,8 @@ PrintPlan printPlan(const Sheet &sheet)
                 used += it->second;
                 continue;
             }
-            if (used > repeat) { // the block starts a page of its own
-                plan.rowBreaks.push_back(b);
-                used = repeat;
-            }
+            if (used > repeat && !headerOnly(b)) // the block starts a page of its own
+                used = pageAt(b);
             if (used + it->second <= room) {
                 used += it->second;
                 continue;
@@ -325,15 +348,22 @@ PrintPlan printPlan(const Sheet &sheet)
             // A block taller than a page is cut where it must.
             const int end = std::next(it) == blockH.end() ? lastRow + 1 : std::next(it)->first;
             for (int r = b; r < end; ++r) {
-                if (used + plan.heights[r] > room && used > repeat) {
-                    plan.rowBreaks.push_back(r);
-                    used = repeat;
-                }
+                if (used + plan.heights[r] > room && used > repeat && !headerOnly(r))
+                    used = pageAt(r);
                 used += plan.heights[r];
             }
         }
     }
     return plan;
+}
+
+int fileRow(const PrintPlan &plan, int r)
+{
+    int below = r;
+    for (const auto &[at, rows] : plan.headerCopies)
+        if (at <= r)
+            below += rows.second - rows.first + 1;
+    return below;
 }
 
 void Sheet::setText(int r, int c, const QString &text, Look look)
@@ -492,6 +522,26 @@ QByteArray toXlsx(const Sheet &sheet, QString *error)
         return static_cast<const Sheet::Merge *>(nullptr);
     };
     const PrintPlan plan = printPlan(sheet);
+    // The workbook's rows in runs of the sheet's rows, each run at a constant
+    // offset: the sheet's rows cut where a header copy goes in, and the copies.
+    struct Run
+    {
+        int from, to, offset;
+    };
+    std::vector<Run> runs;
+    {
+        int from = 1, offset = 0;
+        const int last = plan.heights.empty() ? 0 : plan.heights.rbegin()->first;
+        for (const auto &[at, rows] : plan.headerCopies) {
+            if (at <= from || at > last)
+                continue;
+            runs.push_back({from, at - 1, offset});
+            runs.push_back({rows.first, rows.second, at + offset - rows.first});
+            offset += rows.second - rows.first + 1;
+            from = at;
+        }
+        runs.push_back({from, std::max(from, last), offset});
+    }
     // A merged area cut by page breaks would print its text in pieces (or
     // once, on one of its pages): it is merged page by page instead, each
     // piece with the text, so that every page shows the title or the weekday.
@@ -505,33 +555,43 @@ QByteArray toXlsx(const Sheet &sheet, QString *error)
             }
         return p;
     };
-    for (const Sheet::Merge &m : sheet.merges()) {
-        const Cell first = sheet.at(m.r1, m.c1);
-        for (const auto &[r1, r2] : pieces(plan.rowBreaks, m.r1, m.r2))
-            for (const auto &[c1, c2] : pieces(plan.columnBreaks, m.c1, m.c2)) {
-                lxw_error e = LXW_NO_ERROR;
-                if (r1 == r2 && c1 == c2)
-                    e = writeCell(r1, c1, first);
-                else
-                    e = worksheet_merge_range(ws, lxw_row_t(r1 - 1), lxw_col_t(c1 - 1), lxw_row_t(r2 - 1),
-                                              lxw_col_t(c2 - 1), cellText(first.text).constData(), format(first));
-                if (e != LXW_NO_ERROR)
+    for (const Run &run : runs) {
+        for (const Sheet::Merge &m : sheet.merges()) {
+            if (m.r2 < run.from || m.r1 > run.to)
+                continue;
+            const Cell first = sheet.at(m.r1, m.c1);
+            for (const auto &[r1, r2] : pieces(plan.rowBreaks, std::max(m.r1, run.from), std::min(m.r2, run.to)))
+                for (const auto &[c1, c2] : pieces(plan.columnBreaks, m.c1, m.c2)) {
+                    const int f1 = r1 + run.offset, f2 = r2 + run.offset;
+                    lxw_error e = LXW_NO_ERROR;
+                    if (f1 == f2 && c1 == c2)
+                        e = writeCell(f1, c1, first);
+                    else
+                        e = worksheet_merge_range(ws, lxw_row_t(f1 - 1), lxw_col_t(c1 - 1), lxw_row_t(f2 - 1),
+                                                  lxw_col_t(c2 - 1), cellText(first.text).constData(),
+                                                  format(first));
+                    if (e != LXW_NO_ERROR)
+                        err = e;
+                    if (first.isNumber)
+                        writeCell(f1, c1, first);
+                }
+        }
+        for (auto it = sheet.cells().lower_bound({run.from, 0});
+             it != sheet.cells().end() && it->first.first <= run.to; ++it)
+            if (!inMerge(it->first.first, it->first.second))
+                if (const lxw_error e = writeCell(it->first.first + run.offset, it->first.second, it->second);
+                    e != LXW_NO_ERROR)
                     err = e;
-                if (first.isNumber)
-                    writeCell(r1, c1, first);
-            }
     }
-    for (const auto &[rc, cell] : sheet.cells())
-        if (!inMerge(rc.first, rc.second))
-            if (const lxw_error e = writeCell(rc.first, rc.second, cell); e != LXW_NO_ERROR)
-                err = e;
     // Spreadsheets do not fit widths and heights to the texts on opening: the
     // file carries them.
     for (const auto &[c, w] : plan.widths)
         worksheet_set_column_pixels(ws, lxw_col_t(c - 1), lxw_col_t(c - 1), uint32_t(columnPixels(w)), nullptr);
-    for (const auto &[r, h] : plan.heights)
-        if (h != kLineHeight || sheet.rowHeights().count(r))
-            worksheet_set_row(ws, lxw_row_t(r - 1), h, nullptr);
+    for (const Run &run : runs)
+        for (int r = run.from; r <= run.to; ++r)
+            if (const auto h = plan.heights.find(r);
+                h != plan.heights.end() && (h->second != kLineHeight || sheet.rowHeights().count(r)))
+                worksheet_set_row(ws, lxw_row_t(r + run.offset - 1), h->second, nullptr);
     const Print &pr = sheet.print;
     if (pr.floorPt <= 0) {
         // Printed one page wide, as many pages down as it takes.
@@ -555,9 +615,15 @@ QByteArray toXlsx(const Sheet &sheet, QString *error)
                                      lxw_col_t(pr.repeatColumns.second - 1));
         // The break lists end with a 0; a page break before the first row or column means nothing.
         std::vector<lxw_row_t> rowBreaks;
-        for (int r : plan.rowBreaks)
-            if (r > 1 && rowBreaks.size() < 1023)
-                rowBreaks.push_back(lxw_row_t(r - 1));
+        for (int r : plan.rowBreaks) {
+            // A page that continues a table starts at the copy of its header.
+            const auto copy = plan.headerCopies.find(r);
+            const int at = fileRow(plan, r) - (copy == plan.headerCopies.end()
+                                                   ? 0
+                                                   : copy->second.second - copy->second.first + 1);
+            if (at > 1 && rowBreaks.size() < 1023)
+                rowBreaks.push_back(lxw_row_t(at - 1));
+        }
         std::vector<lxw_col_t> colBreaks;
         for (int c : plan.columnBreaks)
             if (c > 1 && colBreaks.size() < 1023)

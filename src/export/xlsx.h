@@ -50,6 +50,18 @@ struct Print
     // Rows printed at the top of every page and columns at the left of every
     // page ({from, to}; {0, 0} none).
     std::pair<int, int> repeatRows{0, 0};
+    // A sheet of several tables, each under header rows of its own, repeats
+    // no rows (leave repeatRows unset): a page that continues a table starts
+    // with a copy of that table's header rows instead, written into the
+    // workbook above the page's first row (the rows below move down; the
+    // copy keeps the merges, borders, looks and heights). A table that
+    // starts its page, or fits the page it starts on, is written as it is.
+    struct Table
+    {
+        int headerFrom = 0, headerTo = 0; // the header rows
+        int last = 0;                     // the table's last row
+    };
+    std::vector<Table> tables;
     std::pair<int, int> repeatColumns{0, 0};
     // Columns a page may start at; empty: any column after the repeated ones.
     std::set<int> pageColumns;
@@ -68,7 +80,16 @@ struct PrintPlan
     int scale = 100;              // percent
     std::vector<int> columnBreaks; // a new page starts at these columns
     std::vector<int> rowBreaks;    // ... and at these rows
+    // Pages that continue a table of Print::tables: the row a page starts at
+    // -> the header rows {from, to} printed again above it. Rows here are the
+    // sheet's own; in the workbook a row lies below the copies before it
+    // (see fileRow).
+    std::map<int, std::pair<int, int>> headerCopies;
 };
+
+// The workbook's row of the sheet's row `r`: below every header copy of the
+// plan inserted at or above it.
+int fileRow(const PrintPlan &plan, int r);
 
 class Sheet
 {

@@ -245,6 +245,49 @@ void TstExcelPrint::largeSchool()
             QVERIFY2(weekday || header, qPrintable(u"row %1"_s.arg(r)));
     }
 
+    // Two tables: a page that continues a table starts with a copy of its
+    // header rows (the title and "№" row of the day, the class row of the
+    // grid) that looks as the table's own header: texts, looks, lines,
+    // heights and merges.
+    if (form == TwoTables) {
+        QSet<int> used;
+        for (const QString &k : sh[u"cells"_s].toObject().keys())
+            used.insert(k.mid(k.indexOf(QRegularExpression(u"\\d"_s))).toInt());
+        QList<int> tableStarts;
+        for (int r = 1; r <= sh[u"maxRow"_s].toInt(); ++r)
+            if (used.contains(r) && !used.contains(r - 1))
+                tableStarts << r;
+        QCOMPARE(tableStarts.size(), 2);
+        const int headerRows = grid ? 1 : 2;
+        const QStringList merges = xlMerges(sh);
+        int copies = 0;
+        for (int r : ints(page[u"rowBreaks"_s])) {
+            if (tableStarts.contains(r))
+                continue;
+            const int t = r > tableStarts[1] ? tableStarts[1] : tableStarts[0];
+            ++copies;
+            for (int k = 0; k < headerRows; ++k) {
+                QCOMPARE(height(sh, r + k), height(sh, t + k));
+                for (int c = 1; c <= lastColumn(sh); ++c)
+                    QVERIFY2(sh[u"cells"_s][ref(r + k, c)] == sh[u"cells"_s][ref(t + k, c)],
+                             qPrintable(u"%1 is not a copy of %2"_s.arg(ref(r + k, c), ref(t + k, c))));
+            }
+            for (const QString &m : merges) {
+                const int r1 = m.section(u':', 0, 0).remove(QRegularExpression(u"[A-Z]"_s)).toInt();
+                const int r2 = m.section(u':', 1).remove(QRegularExpression(u"[A-Z]"_s)).toInt();
+                if (r1 >= t && r2 < t + headerRows) {
+                    const QString moved = m.section(u':', 0, 0).remove(QRegularExpression(u"\\d"_s))
+                                          + QString::number(r1 - t + r) + u':'
+                                          + m.section(u':', 1).remove(QRegularExpression(u"\\d"_s))
+                                          + QString::number(r2 - t + r);
+                    QVERIFY2(merges.contains(moved), qPrintable(moved));
+                }
+            }
+        }
+        // Every table of the day in a row fits its page; the others run over.
+        QCOMPARE(copies > 0, grid || !rows);
+    }
+
     // No word is wider than its column; every weekday name fits its rows.
     const QJsonObject cells = sh[u"cells"_s].toObject();
     for (auto it = cells.begin(); it != cells.end(); ++it) {
