@@ -258,7 +258,7 @@ void TstExcelPrint::largeSchool()
             if (used.contains(r) && !used.contains(r - 1))
                 tableStarts << r;
         QCOMPARE(tableStarts.size(), 2);
-        const int headerRows = grid ? 1 : 2;
+        const int tableHeader = grid ? 1 : 2;
         const QStringList merges = xlMerges(sh);
         int copies = 0;
         for (int r : ints(page[u"rowBreaks"_s])) {
@@ -266,7 +266,7 @@ void TstExcelPrint::largeSchool()
                 continue;
             const int t = r > tableStarts[1] ? tableStarts[1] : tableStarts[0];
             ++copies;
-            for (int k = 0; k < headerRows; ++k) {
+            for (int k = 0; k < tableHeader; ++k) {
                 QCOMPARE(height(sh, r + k), height(sh, t + k));
                 for (int c = 1; c <= lastColumn(sh); ++c)
                     QVERIFY2(sh[u"cells"_s][ref(r + k, c)] == sh[u"cells"_s][ref(t + k, c)],
@@ -275,7 +275,7 @@ void TstExcelPrint::largeSchool()
             for (const QString &m : merges) {
                 const int r1 = m.section(u':', 0, 0).remove(QRegularExpression(u"[A-Z]"_s)).toInt();
                 const int r2 = m.section(u':', 1).remove(QRegularExpression(u"[A-Z]"_s)).toInt();
-                if (r1 >= t && r2 < t + headerRows) {
+                if (r1 >= t && r2 < t + tableHeader) {
                     const QString moved = m.section(u':', 0, 0).remove(QRegularExpression(u"\\d"_s))
                                           + QString::number(r1 - t + r) + u':'
                                           + m.section(u':', 1).remove(QRegularExpression(u"\\d"_s))
