@@ -12,6 +12,7 @@
 #include "textmetrics.h"
 
 #include <algorithm>
+#include <variant>
 
 using namespace Qt::StringLiterals;
 
@@ -211,6 +212,25 @@ struct Shaped
     bool keepBlocks = false;     // a merged weekday keeps its rows on one page
 };
 
+// The last row of the turned weekday name standing in row r's first cell
+// (its merge, or r itself), 0 when row r starts none.
+int turnedBlockEnd(const docx::Table &t, int r)
+{
+    const docx::Cell &name = t.cell(r, 1);
+    const int m = t.mergeAt(r, 1);
+    if (!name.upward || name.text.isEmpty() || (m >= 0 && t.merges()[size_t(m)].r1 != r))
+        return 0;
+    return m >= 0 ? t.merges()[size_t(m)].r2 : r;
+}
+
+// The height a turned name in row r's first cell needs to print whole.
+double turnedNameNeed(const docx::Table &t, int r)
+{
+    const docx::Cell &name = t.cell(r, 1);
+    const textmetrics::Font f{textmetrics::Family::TimesNewRoman, name.size > 0 ? name.size : t.fontSize, name.bold};
+    return textmetrics::widestLine(name.text, f) * 1.15 + 2 * docx::kCellMargin;
+}
+
 // The rows under each merged first-column cell (a weekday of the grid) stay
 // on one page where they fit on one with the header rows above them: a
 // weekday's name is never cut in two.
@@ -220,19 +240,21 @@ void keepBlocksTogether(docx::Table &t, double pageHeight)
     for (int r = 1; r <= t.headerRows && r <= t.rows(); ++r)
         header += docx::rowHeight(t, r);
     t.keepWithNext.assign(size_t(t.rows()), false);
-    // A turned weekday name needs its length in height, and LibreOffice lays
-    // it out in the height of its block's first row when the block starts a
-    // page: that row alone holds the whole name (one lesson row included).
+    // A turned weekday name needs its length in height: the rows beside it
+    // (one row for a weekday with one lesson) grow until it fits whole.
     if (t.minRowHeights.size() < size_t(t.rows()))
         t.minRowHeights.resize(size_t(t.rows()), 0);
     for (int r = t.headerRows + 1; r <= t.rows(); ++r) {
-        const docx::Cell &name = t.cell(r, 1);
-        const int m = t.mergeAt(r, 1);
-        if (!name.upward || name.text.isEmpty() || (m >= 0 && t.merges()[size_t(m)].r1 != r))
+        const int r2 = turnedBlockEnd(t, r);
+        if (r2 == 0)
             continue;
-        const textmetrics::Font f{textmetrics::Family::TimesNewRoman, name.size > 0 ? name.size : t.fontSize, name.bold};
-        const double need = textmetrics::widestLine(name.text, f) * 1.15 + 2 * docx::kCellMargin;
-        t.minRowHeights[size_t(r - 1)] = std::max({t.minRowHeights[size_t(r - 1)], docx::rowHeight(t, r), need});
+        const double need = turnedNameNeed(t, r);
+        double have = 0;
+        for (int k = r; k <= r2; ++k)
+            have += docx::rowHeight(t, k);
+        if (have < need)
+            for (int k = r; k <= r2; ++k)
+                t.minRowHeights[size_t(k - 1)] = docx::rowHeight(t, k) + (need - have) / (r2 - r + 1);
     }
     for (const docx::Table::Merge &g : t.merges()) {
         if (g.c1 != 1 || g.r2 == g.r1)
@@ -474,6 +496,61 @@ docx::Document wordDayDocument(const ProgramState &st, const DayTable &t, QDate 
     return doc;
 }
 
+// LibreOffice lays a turned weekday name out in the height of its block's
+// first row when the block is moved to the top of a page, and cuts the rest
+// of the name off there. The pages are estimated from the row heights, and
+// the first row of a weekday that starts a page, or may start one (it ends
+// in the last tenth of a page), is made tall enough for the whole name.
+void holdNamesAtPageTops(docx::Document &doc)
+{
+    const double page = docx::textHeight(doc);
+    const double paragraph = textmetrics::lineHeight({textmetrics::Family::TimesNewRoman, doc.fontSize});
+    double y = 0;
+    for (auto &item : doc.body) {
+        if (!std::holds_alternative<docx::Table>(item)) {
+            y += paragraph;
+            if (y > page)
+                y -= page;
+            continue;
+        }
+        docx::Table &t = std::get<docx::Table>(item);
+        if (t.minRowHeights.size() < size_t(t.rows()))
+            t.minRowHeights.resize(size_t(t.rows()), 0);
+        double header = 0;
+        for (int r = 1; r <= t.headerRows && r <= t.rows(); ++r)
+            header += docx::rowHeight(t, r);
+        if (y + header > page)
+            y = 0;
+        y += header;
+        for (int r = t.headerRows + 1; r <= t.rows();) {
+            const int r2 = std::max(r, turnedBlockEnd(t, r));
+            double block = 0;
+            for (int k = r; k <= r2; ++k)
+                block += docx::rowHeight(t, k);
+            const bool kept = r2 > r && size_t(r2 - 1) < t.keepWithNext.size() && t.keepWithNext[size_t(r - 1)];
+            if (turnedBlockEnd(t, r) > 0 && kept && header + block <= page && y + block > page * 0.9) {
+                const double need = turnedNameNeed(t, r);
+                if (docx::rowHeight(t, r) < need) {
+                    block += need - docx::rowHeight(t, r);
+                    t.minRowHeights[size_t(r - 1)] = need;
+                }
+                if (y + block > page)
+                    y = header; // the block opens the next page under the repeated header
+                y += block;
+            } else {
+                // Rows that may part: each whole row where it fits.
+                for (int k = r; k <= r2; ++k) {
+                    const double h = docx::rowHeight(t, k);
+                    if (y + h > page)
+                        y = header;
+                    y += h;
+                }
+            }
+            r = r2 + 1;
+        }
+    }
+}
+
 docx::Document wordGridDocument(const ProgramState &st, const DayTable &t)
 {
     const GridCounts g = gridCounts(st, t);
@@ -496,6 +573,7 @@ docx::Document wordGridDocument(const ProgramState &st, const DayTable &t)
         tables.push_back(gridShape(std::move(second)));
     }
     layOut(doc, tables, 8, kGridFloor);
+    holdNamesAtPageTops(doc);
     return doc;
 }
 
