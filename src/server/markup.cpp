@@ -3,6 +3,7 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -14,8 +15,15 @@ namespace {
 const QChar kLt(0xE000); // a "<" of the note itself while the steps run
 const QChar kGt(0xE001); // a ">" of the note itself
 
+// Whether a text of mas_do() ends at p. All but the tags are one character;
+// every tag ends with ">".
 bool precededByDo(const QString &s, qsizetype p)
 {
+    if (p <= 0)
+        return false;
+    const char16_t c = s[p - 1].unicode();
+    if (c != u'>')
+        return c == u' ' || c == u'*' || c == u'_' || c == u'~' || c == u'#' || c == u',' || c == u'\n';
     const QStringView before = QStringView(s).left(p);
     for (const QString &d : mas_do())
         if (before.endsWith(d))
@@ -23,8 +31,16 @@ bool precededByDo(const QString &s, qsizetype p)
     return false;
 }
 
+// Whether a text of mas_posle() starts after k. All but the tags are one
+// character; every tag starts with "<".
 bool followedByPosle(const QString &s, qsizetype k)
 {
+    if (k + 1 >= s.size())
+        return false;
+    const char16_t c = s[k + 1].unicode();
+    if (c != u'<')
+        return c == u' ' || c == u'*' || c == u'_' || c == u'~' || c == u'#' || c == u'.' || c == u'?' ||
+               c == u'!' || c == u':' || c == u',' || c == u'\n';
     const QStringView after = QStringView(s).mid(k + 1);
     for (const QString &d : mas_posle())
         if (after.startsWith(d))
@@ -32,61 +48,92 @@ bool followedByPosle(const QString &s, qsizetype k)
     return false;
 }
 
+// One mark pass in a single sweep. Going left to right, a mark that may open
+// pairs with the first mark after it that may close and is not taken yet; once
+// an opening mark finds none, no later one can. Whether a mark may open or close
+// depends only on its neighbours in the text as given: a mark turned into a tag
+// still counts as a mark there ("*" and the tags are in both lists), and the
+// tags contain no marks, so the marks can be classed once before pairing.
 QString markPass(QString s, QChar mark, const QString &tag)
 {
+    if (!s.contains(mark)) {
+        if (s.startsWith(u' '))
+            s.remove(0, 1);
+        if (s.endsWith(u' '))
+            s.chop(1);
+        return s;
+    }
     if (s.startsWith(mark))
         s.prepend(u' ');
     if (s.endsWith(mark))
         s.append(u' ');
+    const qsizetype n = s.size();
+    // The marks that may close, in text order; the next free one is at `next`.
+    std::vector<qsizetype> closers;
+    for (qsizetype q = 0; q < n; ++q)
+        if (s[q] == mark && followedByPosle(s, q))
+            closers.push_back(q);
+    enum : char { Text, Open, Close };
+    std::vector<char> role(size_t(n), Text);
+    size_t next = 0; // closers before it are before the current mark or taken
+    for (qsizetype p = 0; p < n; ++p) {
+        if (s[p] != mark || role[size_t(p)] == Close || !precededByDo(s, p))
+            continue;
+        while (next < closers.size() && closers[next] <= p)
+            ++next;
+        if (next == closers.size())
+            break; // no closing mark after p: none after a later mark either
+        role[size_t(p)] = Open;
+        role[size_t(closers[next++])] = Close;
+    }
     const QString open = u'<' + tag + u'>';
     const QString close = QStringLiteral("</") + tag + u'>';
-    // Once no closing mark is found after p, none is found after a later p
-    // either (nothing changes in between): later searches are skipped.
-    bool noCloser = false;
-    qsizetype p = 0;
-    while (p < s.size()) {
-        if (!noCloser && s[p] == mark && precededByDo(s, p)) {
-            qsizetype k = -1;
-            for (qsizetype q = p + 1; q < s.size(); ++q) {
-                if (s[q] == mark && followedByPosle(s, q)) {
-                    k = q;
-                    break;
-                }
-            }
-            if (k < 0) {
-                noCloser = true;
-            } else {
-                s.replace(k, 1, close);
-                s.replace(p, 1, open);
-                p += 3;
-                continue;
-            }
-        }
-        ++p;
+    QString out;
+    out.reserve(n + 8);
+    qsizetype copied = 0; // s before it is in out
+    for (qsizetype i = 0; i < n; ++i) {
+        if (role[size_t(i)] == Text)
+            continue;
+        out += QStringView(s).mid(copied, i - copied);
+        out += role[size_t(i)] == Open ? open : close;
+        copied = i + 1;
     }
-    if (s.startsWith(u' '))
-        s.remove(0, 1);
-    if (s.endsWith(u' '))
-        s.chop(1);
-    return s;
+    out += QStringView(s).mid(copied);
+    if (out.startsWith(u' '))
+        out.remove(0, 1);
+    if (out.endsWith(u' '))
+        out.chop(1);
+    return out;
 }
 
-bool insideLink(const QString &s, qsizetype pos)
+// One address pass in a single sweep: the text is copied to `out` as it is
+// read, and the last "<a:" and "</a>" written so far tell whether an address
+// found next stands inside a link.
+QString addressPass(const QString &s, const QString &prefix, const QString &targetPrefix)
 {
-    const qsizetype a = s.lastIndexOf(QLatin1String("<a:"), pos);
-    if (a < 0)
-        return false;
-    return a > s.lastIndexOf(QLatin1String("</a>"), pos);
-}
-
-QString addressPass(QString s, const QString &prefix, const QString &targetPrefix)
-{
+    QString out;
+    out.reserve(s.size() + 16);
+    qsizetype lastOpen = -1, lastClose = -1, scanned = 0;
+    const auto append = [&](QStringView part) {
+        out += part;
+        // Tags may straddle the joint: look a few characters back.
+        for (qsizetype i = std::max<qsizetype>(scanned - 3, 0); (i = out.indexOf(u'<', i)) >= 0; ++i) {
+            const QStringView at = QStringView(out).mid(i);
+            if (at.startsWith(QLatin1String("<a:")))
+                lastOpen = std::max(lastOpen, i);
+            else if (at.startsWith(QLatin1String("</a>")))
+                lastClose = std::max(lastClose, i);
+        }
+        scanned = out.size();
+    };
     qsizetype from = 0;
     for (;;) {
         const qsizetype pos = s.indexOf(prefix, from);
         if (pos < 0)
             break;
-        if (insideLink(s, pos)) {
+        append(QStringView(s).mid(from, pos - from));
+        if (lastOpen > lastClose) { // inside a link
+            append(QStringView(s).mid(pos, prefix.size()));
             from = pos + prefix.size();
             continue;
         }
@@ -94,11 +141,11 @@ QString addressPass(QString s, const QString &prefix, const QString &targetPrefi
         while (end < s.size() && s[end] != u' ' && s[end] != u'\n' && s[end] != u'<')
             ++end;
         const QString addr = s.mid(pos, end - pos);
-        const QString repl = QStringLiteral("<b><a:") + targetPrefix + addr + u'>' + addr + QStringLiteral("</a></b>");
-        s.replace(pos, end - pos, repl);
-        from = pos + repl.size();
+        append(QStringLiteral("<b><a:") + targetPrefix + addr + u'>' + addr + QStringLiteral("</a></b>"));
+        from = end;
     }
-    return s;
+    append(QStringView(s).mid(from));
+    return out;
 }
 
 QString restored(QString text)

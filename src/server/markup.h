@@ -26,8 +26,8 @@ QString SoobBezTegov(const QString &s);
 // passes or a "<br>"); an occurrence inside a link already made is left alone.
 QString SoobSTegami(const QString &s);
 
-// Longest message converted; the rest of a longer one is dropped (the mark
-// passes are quadratic in the worst case and notes are short).
+// Longest message converted; the rest of a longer one is dropped (notes are
+// short; the passes take time in proportion to the text).
 inline constexpr qsizetype kMaxNoteChars = 8000;
 
 // SoobSTegami(SoobBezTegov(message)) of the first kMaxNoteChars characters.
