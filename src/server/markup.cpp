@@ -236,8 +236,11 @@ QString noteLabelHtml(const QString &message)
             continue;
         }
         if (c != u'<') {
-            text += c;
-            ++i;
+            qsizetype j = i + 1; // the text up to the next tag or line feed
+            while (j < m.size() && m[j] != u'<' && m[j] != u'\n')
+                ++j;
+            text += QStringView(m).mid(i, j - i);
+            i = j;
             continue;
         }
         // Every "<" here was written by the steps: the note's own are placeholders.
