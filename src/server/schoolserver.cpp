@@ -138,6 +138,11 @@ WebReply SchoolServer::notes(const WebRequest &r)
 WebReply SchoolServer::dayPage(QDate d, const WebRequest &r)
 {
     WebReply rep;
+    // A day page is made once for each state of the store and each query.
+    const QString cacheKey = shortDate(d) + u'?' + r.url.query(QUrl::FullyEncoded);
+    rep.body = m_pages.find(cacheKey, m_store.changes());
+    if (!rep.body.isNull())
+        return rep;
     PublishedDay day;
     if (!m_store.day(d, day)) {
         rep.status = 404;
@@ -160,6 +165,7 @@ WebReply SchoolServer::dayPage(QDate d, const WebRequest &r)
         f.klass = day.classes.at(k);
     const QList<Note> notes = notesOfDate(QString::fromUtf8(m_store.notesFile()), shortDate(d));
     rep.body = web::dayPage(d, day, notes, f);
+    m_pages.insert(cacheKey, m_store.changes(), rep.body);
     return rep;
 }
 

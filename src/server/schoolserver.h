@@ -17,6 +17,7 @@
 // closes the ones beyond at once.
 #pragma once
 
+#include "pagecache.h"
 #include "schoolstore.h"
 
 #include <QHash>
@@ -118,6 +119,7 @@ private:
     std::function<void(const QString &)> m_log;
     // address -> times of wrong passwords (ms since epoch), dispatcher and web side
     QHash<QString, QList<qint64>> m_failures, m_webFailures;
+    web::PageCache m_pages; // day pages, made again after a change of the store
 };
 
 } // namespace raspedit

@@ -88,6 +88,7 @@ QString SchoolStore::notesPath() const
 
 bool SchoolStore::writeFile(const QString &path, const QByteArray &data)
 {
+    ++m_changes;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
         m_error = QStringLiteral("Не удалось записать %1").arg(path);
@@ -108,6 +109,7 @@ bool SchoolStore::publish(QDate d, const QString &login, const QString &payload)
 
 bool SchoolStore::withdraw(QDate d)
 {
+    ++m_changes;
     if (!d.isValid() || !QFile::remove(dayPath(d)))
         return false;
     QFile::remove(marksPath(d));
@@ -126,6 +128,7 @@ bool SchoolStore::setMarks(QDate d, const QString &digest, const QList<PublMark>
         return false;
     }
     if (marks.isEmpty()) {
+        ++m_changes;
         if (QFile::exists(marksPath(d)) && !QFile::remove(marksPath(d))) {
             m_error = QStringLiteral("Не удалось удалить %1").arg(marksPath(d));
             return false;

@@ -56,6 +56,9 @@ public:
     QString dir() const { return m_dir; }
     QString error() const { return m_error; }
     Accounts &accounts() { return m_accounts; }
+    // Grows with every change of the days, their marks or the notes made
+    // through this store: what was made of them at one value still holds.
+    quint64 changes() const { return m_changes; }
 
     // Stores the day and drops the marks of its earlier publication.
     bool publish(QDate d, const QString &login, const QString &payload);
@@ -84,6 +87,7 @@ private:
     QString m_dir;
     QString m_error;
     Accounts m_accounts;
+    quint64 m_changes = 0;
 };
 
 } // namespace raspedit
