@@ -141,8 +141,11 @@ WebReply SchoolServer::dayPage(QDate d, const WebRequest &r)
     // A day page is made once for each state of the store and each query.
     const QString cacheKey = shortDate(d) + u'?' + r.url.query(QUrl::FullyEncoded);
     rep.body = m_pages.find(cacheKey, m_store.changes());
-    if (!rep.body.isNull())
+    const QByteArray token = m_formTokens.token(r.remote, QDateTime::currentSecsSinceEpoch());
+    if (!rep.body.isNull()) {
+        rep.body = web::withFormToken(rep.body, token);
         return rep;
+    }
     PublishedDay day;
     if (!m_store.day(d, day)) {
         rep.status = 404;
@@ -166,6 +169,7 @@ WebReply SchoolServer::dayPage(QDate d, const WebRequest &r)
     const QList<Note> notes = notesOfDate(QString::fromUtf8(m_store.notesFile()), shortDate(d));
     rep.body = web::dayPage(d, day, notes, f);
     m_pages.insert(cacheKey, m_store.changes(), rep.body);
+    rep.body = web::withFormToken(rep.body, token);
     return rep;
 }
 
@@ -173,16 +177,14 @@ WebReply SchoolServer::addNote(QDate d, const WebRequest &r)
 {
     WebReply rep;
     const QString back = QStringLiteral("/day/") + shortDate(d);
-    // A form posted from another site is refused.
-    const QByteArray &origin = r.origin;
-    if (!origin.isEmpty() && origin != "null") {
-        const QUrl o(QString::fromLatin1(origin));
-        const QByteArray &host = r.host;
-        if (QByteArray(o.host().toUtf8() + (o.port() > 0 ? ":" + QByteArray::number(o.port()) : QByteArray())) != host) {
-            rep.status = 403;
-            rep.body = web::messagePage(QStringLiteral("Отказано"), QStringLiteral("Форма отправлена с чужой страницы."), back);
-            return rep;
-        }
+    // A form posted from another site (or without an Origin and the form's token) is refused.
+    if (!m_formTokens.formAllowed(r.origin, r.host, r.body, r.remote, QDateTime::currentSecsSinceEpoch())) {
+        rep.status = 403;
+        rep.body = web::messagePage(QStringLiteral("Отказано"),
+                                    QStringLiteral("Форма отправлена с чужой страницы или устарела: откройте страницу "
+                                                   "заново и отправьте заметку ещё раз."),
+                                    back);
+        return rep;
     }
     const Account *a = account(r);
     if (!a) {

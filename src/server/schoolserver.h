@@ -17,6 +17,7 @@
 // closes the ones beyond at once.
 #pragma once
 
+#include "formtoken.h"
 #include "pagecache.h"
 #include "schoolstore.h"
 
@@ -120,6 +121,7 @@ private:
     // address -> times of wrong passwords (ms since epoch), dispatcher and web side
     QHash<QString, QList<qint64>> m_failures, m_webFailures;
     web::PageCache m_pages; // day pages, made again after a change of the store
+    web::FormTokens m_formTokens; // the note form's tokens
 };
 
 } // namespace raspedit

@@ -285,7 +285,7 @@ QByteArray dayPage(QDate d, const PublishedDay &day, const QList<Note> &notes, c
             QStringLiteral("/zametka\"><label for=\"text\">Новая заметка на этот день</label>"
                            "<textarea id=\"text\" name=\"text\" maxlength=\"1000\" required "
                            "placeholder=\"*жирный*, _курсив_, адреса http://...\"></textarea>"
-                           "<select name=\"cvet\">");
+                           "<input type=\"hidden\" name=\"token\" value=\"\"><select name=\"cvet\">");
     for (const NoteColour &c : noteColours())
         body += QStringLiteral("<option value=\"") % QLatin1String(c.cvet) % QStringLiteral("\">") %
                 QString::fromUtf8(c.caption) % QStringLiteral("</option>");

@@ -36,6 +36,7 @@ struct DayFilter
     QString klass;
     QString teacher;
 };
+// The note form carries an empty hidden field "token" (see formtoken.h).
 QByteArray dayPage(QDate d, const PublishedDay &day, const QList<Note> &notes, const DayFilter &filter = {});
 // The teachers named in the day's lessons (fields split at ","), in
 // alphabetical order, each once.

@@ -228,10 +228,10 @@ void TstSchoolServer::publishReadNoteDelete()
     // A note through the form, with markup and an attempt at a script.
     const QByteArray form = "text=" + QUrl::toPercentEncoding(u"*Собрание* в 15:00\nзал _№2_ <script>alert(1)</script>"_s) +
                             "&cvet=" + QUrl::toPercentEncoding(u"$FF2E7D32"_s);
-    h = http("POST", web(u"/day/"_s + m_date + u"/zametka"_s), form);
+    h = http("POST", web(u"/day/"_s + m_date + u"/zametka"_s), form, {}, web({}).toUtf8());
     QCOMPARE(h.status, 401);
     QVERIFY(h.challenge.startsWith("Basic"));
-    h = http("POST", web(u"/day/"_s + m_date + u"/zametka"_s), form, m_auth);
+    h = http("POST", web(u"/day/"_s + m_date + u"/zametka"_s), form, m_auth, web({}).toUtf8());
     QCOMPARE(h.status, 303);
     QCOMPARE(h.location, ("/day/" + m_date + "#zametki").toUtf8());
     h = http("GET", web(u"/day/"_s + m_date));
@@ -299,14 +299,14 @@ void TstSchoolServer::refusals()
     QCOMPARE(http("GET", web(u"/day/../accounts.json"_s)).status, 404);
     QCOMPARE(http("DELETE", web(u"/"_s)).status, 405);
     QCOMPARE(http("POST", web(u"/day/"_s + m_date + u"/zametka"_s), "text=x", m_auth, "http://evil.example").status, 403);
-    QCOMPARE(http("POST", web(u"/day/"_s + m_date + u"/zametka"_s), "text=", m_auth).status, 400);
+    QCOMPARE(http("POST", web(u"/day/"_s + m_date + u"/zametka"_s), "text=", m_auth, web({}).toUtf8()).status, 400);
 }
 
 void TstSchoolServer::abuseLeavesServerAnswering()
 {
     const QByteArray dayBefore = fileOf(u"days/"_s + m_date + u".txt"_s);
     QVERIFY(!dayBefore.isEmpty());
-    QCOMPARE(http("POST", web(u"/day/"_s + m_date + u"/zametka"_s), "text=stays", m_auth).status, 303);
+    QCOMPARE(http("POST", web(u"/day/"_s + m_date + u"/zametka"_s), "text=stays", m_auth, web({}).toUtf8()).status, 303);
     const QByteArray notesBefore = fileOf(u"zametki/data.ini"_s);
     const QByteArray good = QStringLiteral("zameVDispzavuch;сек рет;").toUtf8();
 

@@ -5,6 +5,7 @@
 #include "server/schoolserver.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +18,7 @@ class TstWebPages : public QObject
 private slots:
     void dayPageMadeOncePerChange();
     void pageCacheIsBounded();
+    void noteFormFromElsewhereRefused();
 };
 
 namespace {
@@ -93,6 +95,64 @@ void TstWebPages::pageCacheIsBounded()
     QVERIFY(c.find(u"big"_s, 1).isNull());    // over the bound: not kept
     c.insert(u"new"_s, 2, page);               // a new version drops the rest
     QCOMPARE(c.count(), 1);
+}
+
+void TstWebPages::noteFormFromElsewhereRefused()
+{
+    QTemporaryDir dir;
+    SchoolStore store(dir.path());
+    QVERIFY(store.prepare());
+    QVERIFY(store.publish(QDate(2026, 12, 9), u"z"_s, u"5а$||Русский$12$Иванова$|"_s));
+    QVERIFY(store.accounts().setUser(u"zavuch"_s, u"сек рет 1"_s, u"Завуч"_s, u"Завуч"_s));
+    SchoolServer s(store, ServerOptions{});
+    s.setLog({});
+
+    // The page carries a token for its client in the note form, also when it
+    // comes from the kept pages.
+    const auto tokenOf = [&](const QString &client) {
+        WebRequest g = get(u"/day/09.12.2026"_s);
+        g.remote = client;
+        const QString page = QString::fromUtf8(s.webAnswer(g).body);
+        return QRegularExpression(u"<input type=\"hidden\" name=\"token\" value=\"([0-9a-f]+)\">"_s)
+            .match(page)
+            .captured(1)
+            .toLatin1();
+    };
+    const QByteArray mine = tokenOf(u"10.0.0.9"_s);
+    QCOMPARE(mine.size(), 64);
+    QCOMPARE(tokenOf(u"10.0.0.9"_s), mine);
+    const QByteArray other = tokenOf(u"10.0.0.7"_s);
+    QVERIFY(!other.isEmpty() && other != mine);
+
+    const auto post = [&](const QByteArray &origin, const QByteArray &token) {
+        WebRequest r;
+        r.method = QHttpServerRequest::Method::Post;
+        r.url = QUrl(u"/day/09.12.2026/zametka"_s);
+        r.remote = u"10.0.0.9"_s;
+        r.host = "school.example:8100";
+        r.origin = origin;
+        r.authorization = "Basic " + QByteArray("zavuch:сек рет 1").toBase64();
+        r.body = "text=note&cvet=%24FF2E7D32" + (token.isNull() ? QByteArray() : "&token=" + token);
+        return s.webAnswer(r).status;
+    };
+    QCOMPARE(post("null", mine), 403);                        // sandboxed frame, cross-site redirect
+    QCOMPARE(post("http://evil.example", mine), 403);         // another site
+    QCOMPARE(post("http://school.example:8101", mine), 403);  // another port
+    QCOMPARE(post({}, {}), 403);                              // no Origin, no token
+    QCOMPARE(post({}, QByteArray(64, 'a')), 403);             // a made-up token
+    QCOMPARE(post({}, other), 403);                           // another client's token
+    QCOMPARE(store.notesFile(), QByteArray());
+    QCOMPARE(post({}, mine), 303);                            // the form's own token
+    QCOMPARE(post("http://school.example:8100", {}), 303);    // this server's own page
+    QCOMPARE(parseNotes(QString::fromUtf8(store.notesFile())).size(), 2);
+
+    // Tokens hold for their time window and the next one, then no longer.
+    web::FormTokens t;
+    const qint64 now = 1'800'000'000;
+    const QByteArray tok = t.token(u"a"_s, now);
+    QVERIFY(t.valid(tok, u"a"_s, now + web::FormTokens::kWindowSecs));
+    QVERIFY(!t.valid(tok, u"a"_s, now + 2 * web::FormTokens::kWindowSecs));
+    QVERIFY(!web::FormTokens().valid(tok, u"a"_s, now)); // another server's secret
 }
 
 QTEST_GUILESS_MAIN(TstWebPages)
