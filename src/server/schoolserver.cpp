@@ -9,6 +9,7 @@
 
 #include <QAbstractHttpServer>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QPointer>
@@ -59,6 +60,103 @@ private:
     int m_active = 0;
     QString m_side;
     SchoolServer *m_owner;
+};
+
+
+// What the server keeps for one connection: how many reply bytes it has
+// queued, and whether the reading of further requests is held back until
+// the client takes them. While held, the socket's signals are blocked: it
+// reads no more than its buffer (64 KiB) and nothing of it is parsed; every
+// close goes through close() so that the socket is still released.
+class Connection : public QObject
+{
+public:
+    Connection(QTcpSocket *s, QString side, SchoolServer *owner)
+        : QObject(s), m_s(s), m_side(std::move(side)), m_owner(owner), m_peer(s->peerAddress().toString())
+    {
+        m_flow.setInterval(50);
+        connect(&m_flow, &QTimer::timeout, this, &Connection::tick);
+    }
+    static Connection *of(QTcpSocket *s)
+    {
+        for (QObject *o : s->children())
+            if (auto *c = dynamic_cast<Connection *>(o))
+                return c;
+        return nullptr;
+    }
+
+    const QString &peer() const { return m_peer; }
+    // Whether readyRead is sent again on resuming though nothing new came
+    // (requests already read but not yet answered).
+    bool resumeWithoutData = false;
+    bool held() const { return m_held; }
+
+    // After n more bytes were queued to the client.
+    void queued(qint64 n)
+    {
+        const qint64 left = m_s->bytesToWrite();
+        if (left <= 0)
+            return;
+        if (m_flow.isActive()) {
+            m_left += n;
+        } else {
+            m_left = left;
+            m_sinceProgress.start();
+            m_flow.start();
+        }
+        if (!m_held && left > m_owner->options().maxQueuedBytes) {
+            m_held = true;
+            m_s->blockSignals(true);
+        }
+    }
+
+    void close(const QString &why)
+    {
+        m_flow.stop();
+        m_held = false;
+        m_s->blockSignals(false);
+        if (!why.isEmpty())
+            m_owner->log(m_side + u' ' + m_peer + QStringLiteral(" closed: ") + why);
+        if (m_s->state() == QAbstractSocket::UnconnectedState)
+            m_s->deleteLater(); // its disconnected() may have been blocked
+        else
+            m_s->abort();
+    }
+
+private:
+    void tick()
+    {
+        if (m_s->state() != QAbstractSocket::ConnectedState) {
+            close({});
+            return;
+        }
+        const qint64 left = m_s->bytesToWrite();
+        if (left < m_left) {
+            m_left = left;
+            m_sinceProgress.restart();
+        } else if (m_sinceProgress.elapsed() >= m_owner->options().sendTimeoutMs) {
+            close(QStringLiteral("replies not taken"));
+            return;
+        }
+        if (m_held && left <= m_owner->options().maxQueuedBytes / 2) {
+            m_held = false;
+            m_s->blockSignals(false);
+            if (m_s->bytesAvailable() > 0 || resumeWithoutData)
+                QMetaObject::invokeMethod(
+                    m_s, [s = m_s] { Q_EMIT s->readyRead(); }, Qt::QueuedConnection);
+        }
+        if (left == 0 && !m_held)
+            m_flow.stop();
+    }
+
+    QTcpSocket *m_s;
+    QString m_side;
+    SchoolServer *m_owner;
+    QString m_peer;
+    QTimer m_flow;
+    QElapsedTimer m_sinceProgress;
+    qint64 m_left = 0;
+    bool m_held = false;
 };
 
 namespace {
@@ -291,6 +389,7 @@ void WebServer::respond(const QHttpServerRequest &r, QTcpSocket *socket, int sta
     const auto code = static_cast<QHttpServerResponder::StatusCode>(rep.status);
     const QByteArray csp = "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; base-uri 'none'; "
                            "frame-ancestors 'none'";
+    const qint64 before = socket->bytesToWrite();
     QHttpServerResponder responder = makeResponder(r, socket);
     if (rep.askPassword)
         responder.write(rep.body, {{"Content-Type", rep.type}, {"Content-Security-Policy", csp},
@@ -309,6 +408,8 @@ void WebServer::respond(const QHttpServerRequest &r, QTcpSocket *socket, int sta
             m = QLatin1String(methods[i]);
     m_s.log(QStringLiteral("HTTP ") + r.remoteAddress().toString() + u' ' + m + u' ' +
             r.url().path(QUrl::FullyEncoded).left(200) + u' ' + QString::number(rep.status));
+    if (Connection *c = Connection::of(socket))
+        c->queued(socket->bytesToWrite() - before);
 }
 
 SchoolServer::SchoolServer(SchoolStore &store, ServerOptions o, QObject *parent)
@@ -359,20 +460,19 @@ bool SchoolServer::start()
     m_httpTcp = new LimitedTcpServer(m_o.maxConnections, QStringLiteral("HTTP"), this);
     m_httpTcp->setup = [this](QTcpSocket *s) {
         s->setReadBufferSize(64 * 1024);
-        auto *idle = new QTimer(s);
+        auto *c = new Connection(s, QStringLiteral("HTTP"), this);
+        auto *idle = new QTimer(c);
         idle->setSingleShot(true);
-        connect(idle, &QTimer::timeout, s, &QTcpSocket::abort);
+        connect(idle, &QTimer::timeout, c, [c] { c->close(QStringLiteral("idle")); });
         idle->start(m_o.idleTimeoutMs);
-        QTimer::singleShot(m_o.maxLifetimeMs, s, &QTcpSocket::abort);
+        QTimer::singleShot(m_o.maxLifetimeMs, c, [c] { c->close(QStringLiteral("lifetime over")); });
         auto received = std::make_shared<qint64>(0);
         // Connected before the web server's own handler: it runs first.
-        connect(s, &QTcpSocket::readyRead, s, [this, s, idle, received] {
+        connect(s, &QTcpSocket::readyRead, c, [this, s, c, idle, received] {
             idle->start(m_o.idleTimeoutMs);
             *received += s->bytesAvailable();
-            if (*received > m_o.maxHttpBytes) {
-                log(QStringLiteral("HTTP ") + s->peerAddress().toString() + QStringLiteral(" closed: request too big"));
-                QMetaObject::invokeMethod(s, &QTcpSocket::abort, Qt::QueuedConnection);
-            }
+            if (*received > m_o.maxHttpBytes)
+                QMetaObject::invokeMethod(c, [c] { c->close(QStringLiteral("request too big")); }, Qt::QueuedConnection);
         });
     };
     if (!m_httpTcp->listen(m_o.listen, m_o.httpPort)) {
@@ -386,20 +486,18 @@ bool SchoolServer::start()
 
 void SchoolServer::dispatcherConnection(QTcpSocket *s)
 {
-    const QString peer = s->peerAddress().toString();
-    auto *idle = new QTimer(s);
+    auto *c = new Connection(s, QStringLiteral("TCP"), this);
+    c->resumeWithoutData = true;
+    const QString peer = c->peer();
+    auto *idle = new QTimer(c);
     idle->setSingleShot(true);
-    connect(idle, &QTimer::timeout, s, [this, s, peer] {
-        log(QStringLiteral("TCP ") + peer + QStringLiteral(" closed: idle"));
-        s->abort();
-    });
+    connect(idle, &QTimer::timeout, c, [c] { c->close(QStringLiteral("idle")); });
     idle->start(m_o.idleTimeoutMs);
     auto buf = std::make_shared<QByteArray>();
-    connect(s, &QTcpSocket::readyRead, s, [this, s, idle, buf, peer] {
-        while (s->state() == QAbstractSocket::ConnectedState && s->bytesAvailable() > 0) {
-            *buf += s->read(64 * 1024);
+    connect(s, &QTcpSocket::readyRead, c, [this, s, c, idle, buf, peer] {
+        for (;;) {
             qsizetype end;
-            while ((end = buf->indexOf('\n')) >= 0) {
+            while (!c->held() && (end = buf->indexOf('\n')) >= 0) {
                 QByteArray line = buf->left(end);
                 buf->remove(0, end + 1);
                 if (line.endsWith('\r'))
@@ -407,17 +505,19 @@ void SchoolServer::dispatcherConnection(QTcpSocket *s)
                 bool drop = false;
                 const QByteArray reply = answer(QString::fromUtf8(line), peer, drop);
                 if (drop) {
-                    s->abort();
+                    c->close({});
                     return;
                 }
-                s->write(reply);
+                c->queued(s->write(reply));
                 idle->start(m_o.idleTimeoutMs);
             }
             if (buf->size() > m_o.maxMessage) {
-                log(QStringLiteral("TCP ") + peer + QStringLiteral(" closed: message too long"));
-                s->abort();
+                c->close(QStringLiteral("message too long"));
                 return;
             }
+            if (c->held() || s->state() != QAbstractSocket::ConnectedState || s->bytesAvailable() <= 0)
+                return;
+            *buf += s->read(64 * 1024);
         }
     });
 }

@@ -14,7 +14,8 @@
 // connection without a complete message (dispatcher) or any data (web) for
 // idleTimeoutMs is closed, a web connection also after maxLifetimeMs and after
 // maxHttpBytes received; each side accepts at most maxConnections at once and
-// closes the ones beyond at once.
+// closes the ones beyond at once. A web client's unsent replies are capped
+// (maxQueuedBytes, sendTimeoutMs).
 #pragma once
 
 #include "schoolstore.h"
@@ -41,6 +42,11 @@ struct ServerOptions
     int maxConnections = 100;
     qint64 maxMessage = 1024 * 1024;
     qint64 maxHttpBytes = 256 * 1024;
+    // Replies queued for a web client beyond this stop the reading of its
+    // further requests until it has taken them; a client that takes none of
+    // its queued bytes for sendTimeoutMs is closed.
+    qint64 maxQueuedBytes = 1024 * 1024;
+    int sendTimeoutMs = 60000;
     int maxNoteChars = 1000;
 };
 
