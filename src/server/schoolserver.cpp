@@ -18,6 +18,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
+#include <algorithm>
 #include <cstdio>
 
 namespace raspedit {
@@ -27,8 +28,10 @@ namespace raspedit {
 class LimitedTcpServer : public QTcpServer
 {
 public:
-    LimitedTcpServer(int maxConnections, QString side, SchoolServer *owner)
-        : QTcpServer(owner), m_max(maxConnections), m_side(std::move(side)), m_owner(owner)
+    LimitedTcpServer(const ServerOptions &o, QString side, SchoolServer *owner)
+        : QTcpServer(owner), m_max(o.maxConnections), m_perAddress(o.maxPerAddress),
+          m_reserved(std::clamp(o.reservedSlots, 0, std::max(0, o.maxConnections - 1))), m_side(std::move(side)),
+          m_owner(owner)
     {
     }
     std::function<void(QTcpSocket *)> setup;
@@ -41,14 +44,25 @@ protected:
             delete s;
             return;
         }
-        if (m_active >= m_max) {
-            m_owner->log(m_side + u' ' + s->peerAddress().toString() + QStringLiteral(" refused: too many connections"));
+        const QString address = s->peerAddress().toString();
+        const int held = m_held.value(address);
+        const char *why = m_active >= m_max                         ? " refused: too many connections"
+                          : held >= m_perAddress                    ? " refused: too many connections from the address"
+                          : held > 0 && m_active >= m_max - m_reserved ? " refused: too many connections"
+                                                                       : nullptr;
+        if (why) {
+            m_owner->log(m_side + u' ' + address + QLatin1String(why));
             s->abort();
             s->deleteLater();
             return;
         }
         ++m_active;
-        connect(s, &QObject::destroyed, this, [this] { --m_active; });
+        ++m_held[address];
+        connect(s, &QObject::destroyed, this, [this, address] {
+            --m_active;
+            if (--m_held[address] <= 0)
+                m_held.remove(address);
+        });
         connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
         if (setup)
             setup(s);
@@ -56,8 +70,9 @@ protected:
     }
 
 private:
-    int m_max;
+    int m_max, m_perAddress, m_reserved;
     int m_active = 0;
+    QHash<QString, int> m_held; // address -> its open connections
     QString m_side;
     SchoolServer *m_owner;
 };
@@ -89,6 +104,7 @@ public:
     // Whether readyRead is sent again on resuming though nothing new came
     // (requests already read but not yet answered).
     bool resumeWithoutData = false;
+    QTimer *header = nullptr; // web: the time-out of the request being read
     bool held() const { return m_held; }
 
     // After n more bytes were queued to the client.
@@ -408,8 +424,11 @@ void WebServer::respond(const QHttpServerRequest &r, QTcpSocket *socket, int sta
             m = QLatin1String(methods[i]);
     m_s.log(QStringLiteral("HTTP ") + r.remoteAddress().toString() + u' ' + m + u' ' +
             r.url().path(QUrl::FullyEncoded).left(200) + u' ' + QString::number(rep.status));
-    if (Connection *c = Connection::of(socket))
+    if (Connection *c = Connection::of(socket)) {
+        if (c->header)
+            c->header->stop();
         c->queued(socket->bytesToWrite() - before);
+    }
 }
 
 SchoolServer::SchoolServer(SchoolStore &store, ServerOptions o, QObject *parent)
@@ -446,7 +465,7 @@ quint16 SchoolServer::httpPort() const
 
 bool SchoolServer::start()
 {
-    m_tcp = new LimitedTcpServer(m_o.maxConnections, QStringLiteral("TCP"), this);
+    m_tcp = new LimitedTcpServer(m_o, QStringLiteral("TCP"), this);
     m_tcp->setup = [](QTcpSocket *s) { s->setReadBufferSize(64 * 1024); };
     if (!m_tcp->listen(m_o.listen, m_o.port)) {
         m_error = QStringLiteral("Порт %1 занят или недоступен: %2").arg(m_o.port).arg(m_tcp->errorString());
@@ -457,7 +476,7 @@ bool SchoolServer::start()
             dispatcherConnection(s);
     });
 
-    m_httpTcp = new LimitedTcpServer(m_o.maxConnections, QStringLiteral("HTTP"), this);
+    m_httpTcp = new LimitedTcpServer(m_o, QStringLiteral("HTTP"), this);
     m_httpTcp->setup = [this](QTcpSocket *s) {
         s->setReadBufferSize(64 * 1024);
         auto *c = new Connection(s, QStringLiteral("HTTP"), this);
@@ -466,10 +485,23 @@ bool SchoolServer::start()
         connect(idle, &QTimer::timeout, c, [c] { c->close(QStringLiteral("idle")); });
         idle->start(m_o.idleTimeoutMs);
         QTimer::singleShot(m_o.maxLifetimeMs, c, [c] { c->close(QStringLiteral("lifetime over")); });
+        // Runs from the first byte of a request until it is answered; more
+        // bytes do not restart it.
+        c->header = new QTimer(c);
+        c->header->setSingleShot(true);
+        connect(c->header, &QTimer::timeout, c, [this, c] {
+            if (c->held()) // its requests are whole, only not yet read
+                c->header->start(m_o.headerTimeoutMs);
+            else
+                c->close(QStringLiteral("request not complete in time"));
+        });
+        c->header->start(m_o.headerTimeoutMs);
         auto received = std::make_shared<qint64>(0);
         // Connected before the web server's own handler: it runs first.
         connect(s, &QTcpSocket::readyRead, c, [this, s, c, idle, received] {
             idle->start(m_o.idleTimeoutMs);
+            if (!c->header->isActive())
+                c->header->start(m_o.headerTimeoutMs);
             *received += s->bytesAvailable();
             if (*received > m_o.maxHttpBytes)
                 QMetaObject::invokeMethod(c, [c] { c->close(QStringLiteral("request too big")); }, Qt::QueuedConnection);
@@ -493,6 +525,7 @@ void SchoolServer::dispatcherConnection(QTcpSocket *s)
     idle->setSingleShot(true);
     connect(idle, &QTimer::timeout, c, [c] { c->close(QStringLiteral("idle")); });
     idle->start(m_o.idleTimeoutMs);
+    QTimer::singleShot(m_o.maxLifetimeMs, c, [c] { c->close(QStringLiteral("lifetime over")); });
     auto buf = std::make_shared<QByteArray>();
     connect(s, &QTcpSocket::readyRead, c, [this, s, c, idle, buf, peer] {
         for (;;) {

@@ -12,9 +12,11 @@
 //
 // Limits: a message longer than maxMessage closes its connection; a
 // connection without a complete message (dispatcher) or any data (web) for
-// idleTimeoutMs is closed, a web connection also after maxLifetimeMs and after
-// maxHttpBytes received; each side accepts at most maxConnections at once and
-// closes the ones beyond at once. A web client's unsent replies are capped
+// idleTimeoutMs is closed, any connection after maxLifetimeMs, a web one also
+// when a request is not whole headerTimeoutMs after its first byte and after
+// maxHttpBytes received; each side accepts at most maxConnections at once,
+// maxPerAddress of one address, and the last reservedSlots only for addresses
+// holding none; it closes the ones beyond at once. A web client's unsent replies are capped
 // (maxQueuedBytes, sendTimeoutMs).
 #pragma once
 
@@ -40,6 +42,9 @@ struct ServerOptions
     int idleTimeoutMs = 10000;
     int maxLifetimeMs = 60000;
     int maxConnections = 100;
+    int maxPerAddress = 10;  // connections of one address on each side
+    int reservedSlots = 5;   // of maxConnections, kept for addresses holding none
+    int headerTimeoutMs = 10000; // a web request's line and headers, from its first byte
     qint64 maxMessage = 1024 * 1024;
     qint64 maxHttpBytes = 256 * 1024;
     // Replies queued for a web client beyond this stop the reading of its

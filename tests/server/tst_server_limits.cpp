@@ -120,6 +120,7 @@ class TstServerLimits : public QObject
     Q_OBJECT
 private slots:
     void neverReadingClientIsBoundedAndClosed();
+    void slowClientsOfOneAddressLeaveRoomForOthers();
 };
 
 void TstServerLimits::neverReadingClientIsBoundedAndClosed()
@@ -156,6 +157,72 @@ void TstServerLimits::neverReadingClientIsBoundedAndClosed()
     QVERIFY2(closed, qPrintable(QString::number(most)));
     QVERIFY(f.log.join(u'\n').contains(u"replies not taken"_s));
     QCOMPARE(get(port, u"/"_s), 200);
+}
+
+// Many connections from 127.0.0.1 that trickle an unfinished request (web)
+// or never end a message (dispatcher) hold neither side against 127.0.0.2;
+// the web ones are closed by the header time-out though they keep sending,
+// and a dispatcher connection answered "error" again and again by its lifetime.
+void TstServerLimits::slowClientsOfOneAddressLeaveRoomForOthers()
+{
+    Fixture f;
+    ServerOptions o;
+    o.maxConnections = 20;
+    o.headerTimeoutMs = 1000;
+    o.maxLifetimeMs = 2500;
+    o.idleTimeoutMs = 30000;
+    QVERIFY(f.start(o));
+    QVERIFY(f.store.accounts().setUser(u"u"_s, u"right"_s, QString(), QString()));
+    const quint16 web = f.server->httpPort(), disp = f.server->dispatcherPort();
+
+    std::vector<std::unique_ptr<QTcpSocket>> slow;
+    for (int i = 0; i < 30; ++i)
+        for (const quint16 port : {web, disp}) {
+            slow.push_back(std::make_unique<QTcpSocket>());
+            QTcpSocket *s = slow.back().get();
+            QObject::connect(s, &QTcpSocket::connected, s, [s, port, web] {
+                s->write(port == web ? "GET / HTTP/1.1\r\nHost: x\r\n" : "conecDispu;ri");
+            });
+            s->bind(QHostAddress(u"127.0.0.1"_s));
+            s->connectToHost(QHostAddress::LocalHost, port);
+        }
+    QTest::qWait(300);
+
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(get(web, u"/"_s, u"127.0.0.2"_s, 1000), 200);
+    QVERIFY(t.elapsed() < 1000);
+    {
+        QTcpSocket d;
+        d.bind(QHostAddress(u"127.0.0.2"_s));
+        d.connectToHost(QHostAddress::LocalHost, disp);
+        QVERIFY(d.waitForConnected(1000));
+        d.write("zameVDispu;right;\r\n");
+        QByteArray got;
+        QTRY_VERIFY_WITH_TIMEOUT((got += d.readAll()) == "zameV", 1000);
+    }
+
+    // The web ones keep sending a byte now and then and are closed all the same.
+    QTcpSocket loop; // a dispatcher client that never stops failing
+    loop.bind(QHostAddress(u"127.0.0.3"_s));
+    loop.connectToHost(QHostAddress::LocalHost, disp);
+    QVERIFY(loop.waitForConnected(1000));
+    int openWeb = 0;
+    t.restart();
+    while (t.elapsed() < 4000) {
+        openWeb = 0;
+        for (auto &s : slow)
+            if (s->state() == QAbstractSocket::ConnectedState && s->peerPort() == web) {
+                s->write("X");
+                ++openWeb;
+            }
+        if (loop.state() == QAbstractSocket::ConnectedState)
+            loop.write("zameVDispu;wrong;\r\n");
+        QTest::qWait(200);
+    }
+    QCOMPARE(openWeb, 0);
+    QCOMPARE(loop.state(), QAbstractSocket::UnconnectedState);
+    QVERIFY2(f.log.join(u'\n').contains(u"too many connections from the address"_s), qPrintable(f.log.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TstServerLimits)
