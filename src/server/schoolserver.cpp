@@ -105,6 +105,9 @@ public:
     // (requests already read but not yet answered).
     bool resumeWithoutData = false;
     QTimer *header = nullptr; // web: the time-out of the request being read
+    bool http10 = false;      // web: the request being read is HTTP/1.0
+    int requests = 0;         // web: answered so far
+    bool last = false;        // web: the last answer is written; requests after it go unanswered
     bool held() const { return m_held; }
 
     // After n more bytes were queued to the client.
@@ -142,7 +145,7 @@ public:
 private:
     void tick()
     {
-        if (m_s->state() != QAbstractSocket::ConnectedState) {
+        if (m_s->state() == QAbstractSocket::UnconnectedState) {
             close({});
             return;
         }
@@ -154,7 +157,8 @@ private:
             close(QStringLiteral("replies not taken"));
             return;
         }
-        if (m_held && left <= m_owner->options().maxQueuedBytes / 2) {
+        if (m_held && left <= m_owner->options().maxQueuedBytes / 2 &&
+            m_s->state() == QAbstractSocket::ConnectedState) {
             m_held = false;
             m_s->blockSignals(false);
             if (m_s->bytesAvailable() > 0 || resumeWithoutData)
@@ -225,7 +229,7 @@ private:
 const Account *SchoolServer::account(const WebRequest &r)
 {
     const QByteArray &auth = r.authorization;
-    if (!auth.startsWith("Basic ") || auth.size() > 2048)
+    if (auth.size() < 6 || auth.left(6).toLower() != "basic " || auth.size() > 2048)
         return nullptr;
     const QString pair = QString::fromUtf8(QByteArray::fromBase64(auth.mid(6).trimmed()));
     QString login, password;
@@ -357,6 +361,7 @@ WebReply SchoolServer::webAnswer(const WebRequest &r)
     wrongMethod.status = 405;
     wrongMethod.body = "405";
     wrongMethod.type = "text/plain; charset=utf-8";
+    wrongMethod.allow = path.endsWith(QLatin1String("/zametka")) ? "POST" : "GET";
 
     if (path == QLatin1String("/")) {
         if (!get)
@@ -405,18 +410,34 @@ void WebServer::respond(const QHttpServerRequest &r, QTcpSocket *socket, int sta
     const auto code = static_cast<QHttpServerResponder::StatusCode>(rep.status);
     const QByteArray csp = "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; base-uri 'none'; "
                            "frame-ancestors 'none'";
+    Connection *c = Connection::of(socket);
+    if (c && c->last)
+        return;
+    // HTTP/1.0 without keep-alive, "Connection: close" and the last request
+    // a connection may make: answered, then closed once the reply is out.
+    const QByteArray connection = r.value("connection").toLower();
+    const bool last = connection.contains("close") || (c && c->http10 && !connection.contains("keep-alive")) ||
+                      (c && ++c->requests >= m_s.options().maxRequestsPerConnection);
     const qint64 before = socket->bytesToWrite();
     QHttpServerResponder responder = makeResponder(r, socket);
+    responder.writeStatusLine(code);
+    responder.writeHeader("Content-Type", rep.type);
+    if (!rep.location.isEmpty()) {
+        responder.writeHeader("Location", rep.location);
+    } else {
+        responder.writeHeader("Content-Security-Policy", csp);
+        responder.writeHeader("X-Content-Type-Options", "nosniff");
+    }
+    responder.writeHeader("Cache-Control", "no-store");
+    responder.writeHeader("Referrer-Policy", "no-referrer");
     if (rep.askPassword)
-        responder.write(rep.body, {{"Content-Type", rep.type}, {"Content-Security-Policy", csp},
-                                   {"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"},
-                                   {"WWW-Authenticate", "Basic realm=\"raspedit\", charset=\"UTF-8\""}}, code);
-    else if (!rep.location.isEmpty())
-        responder.write(rep.body, {{"Content-Type", rep.type}, {"Location", rep.location}, {"Cache-Control", "no-store"}},
-                        code);
-    else
-        responder.write(rep.body, {{"Content-Type", rep.type}, {"Content-Security-Policy", csp},
-                                   {"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"}}, code);
+        responder.writeHeader("WWW-Authenticate", "Basic realm=\"raspedit\", charset=\"UTF-8\"");
+    if (!rep.allow.isEmpty())
+        responder.writeHeader("Allow", rep.allow);
+    if (last)
+        responder.writeHeader("Connection", "close");
+    responder.writeHeader("Content-Length", QByteArray::number(rep.body.size()));
+    responder.writeBody(rep.body);
     static const char *methods[] = {"GET", "PUT", "DELETE", "POST", "HEAD", "OPTIONS", "PATCH", "CONNECT", "TRACE"};
     QString m = QStringLiteral("?");
     for (int i = 0; i < 9; ++i)
@@ -424,10 +445,15 @@ void WebServer::respond(const QHttpServerRequest &r, QTcpSocket *socket, int sta
             m = QLatin1String(methods[i]);
     m_s.log(QStringLiteral("HTTP ") + r.remoteAddress().toString() + u' ' + m + u' ' +
             r.url().path(QUrl::FullyEncoded).left(200) + u' ' + QString::number(rep.status));
-    if (Connection *c = Connection::of(socket)) {
+    if (c) {
         if (c->header)
             c->header->stop();
         c->queued(socket->bytesToWrite() - before);
+    }
+    if (last) {
+        if (c)
+            c->last = true;
+        socket->disconnectFromHost();
     }
 }
 
@@ -495,16 +521,15 @@ bool SchoolServer::start()
             else
                 c->close(QStringLiteral("request not complete in time"));
         });
-        c->header->start(m_o.headerTimeoutMs);
-        auto received = std::make_shared<qint64>(0);
         // Connected before the web server's own handler: it runs first.
-        connect(s, &QTcpSocket::readyRead, c, [this, s, c, idle, received] {
+        connect(s, &QTcpSocket::readyRead, c, [this, s, c, idle] {
             idle->start(m_o.idleTimeoutMs);
-            if (!c->header->isActive())
+            if (!c->header->isActive()) { // the first bytes of a request
                 c->header->start(m_o.headerTimeoutMs);
-            *received += s->bytesAvailable();
-            if (*received > m_o.maxHttpBytes)
-                QMetaObject::invokeMethod(c, [c] { c->close(QStringLiteral("request too big")); }, Qt::QueuedConnection);
+                const QByteArray head = s->peek(512);
+                const qsizetype eol = head.indexOf("\r\n");
+                c->http10 = eol > 0 && head.left(eol).endsWith(" HTTP/1.0");
+            }
         });
     };
     if (!m_httpTcp->listen(m_o.listen, m_o.httpPort)) {

@@ -121,6 +121,8 @@ class TstServerLimits : public QObject
 private slots:
     void neverReadingClientIsBoundedAndClosed();
     void slowClientsOfOneAddressLeaveRoomForOthers();
+    void httpConnectionHandling_data();
+    void httpConnectionHandling();
 };
 
 void TstServerLimits::neverReadingClientIsBoundedAndClosed()
@@ -223,6 +225,68 @@ void TstServerLimits::slowClientsOfOneAddressLeaveRoomForOthers()
     QCOMPARE(openWeb, 0);
     QCOMPARE(loop.state(), QAbstractSocket::UnconnectedState);
     QVERIFY2(f.log.join(u'\n').contains(u"too many connections from the address"_s), qPrintable(f.log.join(u'\n')));
+}
+
+// Sends `request` on one connection and collects the answer for up to ms or
+// until the server closes; closed tells which.
+QByteArray rawExchange(quint16 port, const QByteArray &request, bool &closed, int ms = 1500)
+{
+    QTcpSocket c;
+    c.connectToHost(QHostAddress::LocalHost, port);
+    QByteArray got;
+    QObject::connect(&c, &QTcpSocket::readyRead, &c, [&] { got += c.readAll(); });
+    QObject::connect(&c, &QTcpSocket::connected, &c, [&] { c.write(request); });
+    QElapsedTimer t;
+    t.start();
+    while (c.state() != QAbstractSocket::UnconnectedState && t.elapsed() < ms)
+        QTest::qWait(10);
+    got += c.readAll();
+    closed = c.state() == QAbstractSocket::UnconnectedState;
+    return got;
+}
+
+void TstServerLimits::httpConnectionHandling_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("answers");
+    QTest::addColumn<bool>("closes"); // at once, not by a time-out
+    QTest::addColumn<QByteArrayList>("headers");
+    const QByteArray get = "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
+    const QByteArray auth = "Authorization: bAsIc " + QByteArray("u:right").toBase64() + "\r\n";
+    QTest::newRow("Connection: close") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n") << 1
+                                       << true << QByteArrayList{"HTTP/1.1 200", "\r\nConnection: close\r\n"};
+    QTest::newRow("HTTP/1.0") << QByteArray("GET / HTTP/1.0\r\n\r\n") << 1 << true << QByteArrayList{"HTTP/1.1 200"};
+    QTest::newRow("HTTP/1.0 keep-alive") << QByteArray("GET / HTTP/1.0\r\nConnection: keep-alive\r\n\r\n") << 1
+                                         << false << QByteArrayList{};
+    QTest::newRow("keep-alive") << get << 1 << false << QByteArrayList{"\r\nReferrer-Policy: no-referrer\r\n"};
+    QTest::newRow("200 pipelined") << get.repeated(200) << 200 << false << QByteArrayList{};
+    QTest::newRow("request cap") << get.repeated(8) << 5 << true << QByteArrayList{"\r\nConnection: close\r\n"};
+    QTest::newRow("405 Allow GET") << QByteArray("DELETE / HTTP/1.1\r\nHost: x\r\n\r\n") << 1 << false
+                                   << QByteArrayList{"HTTP/1.1 405", "\r\nAllow: GET\r\n"};
+    QTest::newRow("405 Allow POST") << QByteArray("GET /day/02.03.2026/zametka HTTP/1.1\r\nHost: x\r\n\r\n") << 1
+                                    << false << QByteArrayList{"HTTP/1.1 405", "\r\nAllow: POST\r\n"};
+    QTest::newRow("basic in any case") << "GET /zametki/data.ini HTTP/1.1\r\nHost: x\r\n" + auth + "\r\n" << 1 << false
+                                       << QByteArrayList{"HTTP/1.1 200"};
+}
+
+void TstServerLimits::httpConnectionHandling()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, answers);
+    QFETCH(bool, closes);
+    QFETCH(QByteArrayList, headers);
+    Fixture f;
+    ServerOptions o;
+    o.maxRequestsPerConnection = QTest::currentDataTag() == QByteArray("request cap") ? 5 : 1000;
+    o.idleTimeoutMs = 30000;
+    QVERIFY(f.start(o));
+    QVERIFY(f.store.accounts().setUser(u"u"_s, u"right"_s, QString(), QString()));
+    bool closed = false;
+    const QByteArray got = rawExchange(f.server->httpPort(), request, closed, closes ? 1500 : 1000);
+    QCOMPARE(int(got.count("HTTP/1.1 ")), answers);
+    QCOMPARE(closed, closes);
+    for (const QByteArray &h : headers)
+        QVERIFY2(got.contains(h), got.left(400).constData());
 }
 
 QTEST_GUILESS_MAIN(TstServerLimits)
