@@ -9,6 +9,7 @@
 
 #include <QAbstractHttpServer>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QPointer>
@@ -17,6 +18,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
+#include <algorithm>
 #include <cstdio>
 
 namespace raspedit {
@@ -26,8 +28,10 @@ namespace raspedit {
 class LimitedTcpServer : public QTcpServer
 {
 public:
-    LimitedTcpServer(int maxConnections, QString side, SchoolServer *owner)
-        : QTcpServer(owner), m_max(maxConnections), m_side(std::move(side)), m_owner(owner)
+    LimitedTcpServer(const ServerOptions &o, QString side, SchoolServer *owner)
+        : QTcpServer(owner), m_max(o.maxConnections), m_perAddress(o.maxPerAddress),
+          m_reserved(std::clamp(o.reservedSlots, 0, std::max(0, o.maxConnections - 1))), m_side(std::move(side)),
+          m_owner(owner)
     {
     }
     std::function<void(QTcpSocket *)> setup;
@@ -40,14 +44,25 @@ protected:
             delete s;
             return;
         }
-        if (m_active >= m_max) {
-            m_owner->log(m_side + u' ' + s->peerAddress().toString() + QStringLiteral(" refused: too many connections"));
+        const QString address = s->peerAddress().toString();
+        const int held = m_held.value(address);
+        const char *why = m_active >= m_max                         ? " refused: too many connections"
+                          : held >= m_perAddress                    ? " refused: too many connections from the address"
+                          : held > 0 && m_active >= m_max - m_reserved ? " refused: too many connections"
+                                                                       : nullptr;
+        if (why) {
+            m_owner->log(m_side + u' ' + address + QLatin1String(why));
             s->abort();
             s->deleteLater();
             return;
         }
         ++m_active;
-        connect(s, &QObject::destroyed, this, [this] { --m_active; });
+        ++m_held[address];
+        connect(s, &QObject::destroyed, this, [this, address] {
+            --m_active;
+            if (--m_held[address] <= 0)
+                m_held.remove(address);
+        });
         connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
         if (setup)
             setup(s);
@@ -55,10 +70,113 @@ protected:
     }
 
 private:
-    int m_max;
+    int m_max, m_perAddress, m_reserved;
     int m_active = 0;
+    QHash<QString, int> m_held; // address -> its open connections
     QString m_side;
     SchoolServer *m_owner;
+};
+
+
+// What the server keeps for one connection: how many reply bytes it has
+// queued, and whether the reading of further requests is held back until
+// the client takes them. While held, the socket's signals are blocked: it
+// reads no more than its buffer (64 KiB) and nothing of it is parsed; every
+// close goes through close() so that the socket is still released.
+class Connection : public QObject
+{
+public:
+    Connection(QTcpSocket *s, QString side, SchoolServer *owner)
+        : QObject(s), m_s(s), m_side(std::move(side)), m_owner(owner), m_peer(s->peerAddress().toString())
+    {
+        m_flow.setInterval(50);
+        connect(&m_flow, &QTimer::timeout, this, &Connection::tick);
+    }
+    static Connection *of(QTcpSocket *s)
+    {
+        for (QObject *o : s->children())
+            if (auto *c = dynamic_cast<Connection *>(o))
+                return c;
+        return nullptr;
+    }
+
+    const QString &peer() const { return m_peer; }
+    // Whether readyRead is sent again on resuming though nothing new came
+    // (requests already read but not yet answered).
+    bool resumeWithoutData = false;
+    QTimer *header = nullptr; // web: the time-out of the request being read
+    bool http10 = false;      // web: the request being read is HTTP/1.0
+    int requests = 0;         // web: answered so far
+    bool last = false;        // web: the last answer is written; requests after it go unanswered
+    bool held() const { return m_held; }
+
+    // After n more bytes were queued to the client.
+    void queued(qint64 n)
+    {
+        const qint64 left = m_s->bytesToWrite();
+        if (left <= 0)
+            return;
+        if (m_flow.isActive()) {
+            m_left += n;
+        } else {
+            m_left = left;
+            m_sinceProgress.start();
+            m_flow.start();
+        }
+        if (!m_held && left > m_owner->options().maxQueuedBytes) {
+            m_held = true;
+            m_s->blockSignals(true);
+        }
+    }
+
+    void close(const QString &why)
+    {
+        m_flow.stop();
+        m_held = false;
+        m_s->blockSignals(false);
+        if (!why.isEmpty())
+            m_owner->log(m_side + u' ' + m_peer + QStringLiteral(" closed: ") + why);
+        if (m_s->state() == QAbstractSocket::UnconnectedState)
+            m_s->deleteLater(); // its disconnected() may have been blocked
+        else
+            m_s->abort();
+    }
+
+private:
+    void tick()
+    {
+        if (m_s->state() == QAbstractSocket::UnconnectedState) {
+            close({});
+            return;
+        }
+        const qint64 left = m_s->bytesToWrite();
+        if (left < m_left) {
+            m_left = left;
+            m_sinceProgress.restart();
+        } else if (m_sinceProgress.elapsed() >= m_owner->options().sendTimeoutMs) {
+            close(QStringLiteral("replies not taken"));
+            return;
+        }
+        if (m_held && left <= m_owner->options().maxQueuedBytes / 2 &&
+            m_s->state() == QAbstractSocket::ConnectedState) {
+            m_held = false;
+            m_s->blockSignals(false);
+            if (m_s->bytesAvailable() > 0 || resumeWithoutData)
+                QMetaObject::invokeMethod(
+                    m_s, [s = m_s] { Q_EMIT s->readyRead(); }, Qt::QueuedConnection);
+        }
+        if (left == 0 && !m_held)
+            m_flow.stop();
+    }
+
+    QTcpSocket *m_s;
+    QString m_side;
+    SchoolServer *m_owner;
+    QString m_peer;
+    QTimer m_flow;
+    QElapsedTimer m_sinceProgress;
+    qint64 m_left = 0;
+    bool m_held = false;
 };
 
 namespace {
@@ -111,7 +229,7 @@ private:
 const Account *SchoolServer::account(const WebRequest &r)
 {
     const QByteArray &auth = r.authorization;
-    if (!auth.startsWith("Basic ") || auth.size() > 2048)
+    if (auth.size() < 6 || auth.left(6).toLower() != "basic " || auth.size() > 2048)
         return nullptr;
     const QString pair = QString::fromUtf8(QByteArray::fromBase64(auth.mid(6).trimmed()));
     QString login, password;
@@ -251,6 +369,7 @@ WebReply SchoolServer::webAnswer(const WebRequest &r)
     wrongMethod.status = 405;
     wrongMethod.body = "405";
     wrongMethod.type = "text/plain; charset=utf-8";
+    wrongMethod.allow = path.endsWith(QLatin1String("/zametka")) ? "POST" : "GET";
 
     if (path == QLatin1String("/")) {
         if (!get)
@@ -299,17 +418,34 @@ void WebServer::respond(const QHttpServerRequest &r, QTcpSocket *socket, int sta
     const auto code = static_cast<QHttpServerResponder::StatusCode>(rep.status);
     const QByteArray csp = "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; base-uri 'none'; "
                            "frame-ancestors 'none'";
+    Connection *c = Connection::of(socket);
+    if (c && c->last)
+        return;
+    // HTTP/1.0 without keep-alive, "Connection: close" and the last request
+    // a connection may make: answered, then closed once the reply is out.
+    const QByteArray connection = r.value("connection").toLower();
+    const bool last = connection.contains("close") || (c && c->http10 && !connection.contains("keep-alive")) ||
+                      (c && ++c->requests >= m_s.options().maxRequestsPerConnection);
+    const qint64 before = socket->bytesToWrite();
     QHttpServerResponder responder = makeResponder(r, socket);
+    responder.writeStatusLine(code);
+    responder.writeHeader("Content-Type", rep.type);
+    if (!rep.location.isEmpty()) {
+        responder.writeHeader("Location", rep.location);
+    } else {
+        responder.writeHeader("Content-Security-Policy", csp);
+        responder.writeHeader("X-Content-Type-Options", "nosniff");
+    }
+    responder.writeHeader("Cache-Control", "no-store");
+    responder.writeHeader("Referrer-Policy", "no-referrer");
     if (rep.askPassword)
-        responder.write(rep.body, {{"Content-Type", rep.type}, {"Content-Security-Policy", csp},
-                                   {"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"},
-                                   {"WWW-Authenticate", "Basic realm=\"raspedit\", charset=\"UTF-8\""}}, code);
-    else if (!rep.location.isEmpty())
-        responder.write(rep.body, {{"Content-Type", rep.type}, {"Location", rep.location}, {"Cache-Control", "no-store"}},
-                        code);
-    else
-        responder.write(rep.body, {{"Content-Type", rep.type}, {"Content-Security-Policy", csp},
-                                   {"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"}}, code);
+        responder.writeHeader("WWW-Authenticate", "Basic realm=\"raspedit\", charset=\"UTF-8\"");
+    if (!rep.allow.isEmpty())
+        responder.writeHeader("Allow", rep.allow);
+    if (last)
+        responder.writeHeader("Connection", "close");
+    responder.writeHeader("Content-Length", QByteArray::number(rep.body.size()));
+    responder.writeBody(rep.body);
     static const char *methods[] = {"GET", "PUT", "DELETE", "POST", "HEAD", "OPTIONS", "PATCH", "CONNECT", "TRACE"};
     QString m = QStringLiteral("?");
     for (int i = 0; i < 9; ++i)
@@ -317,6 +453,16 @@ void WebServer::respond(const QHttpServerRequest &r, QTcpSocket *socket, int sta
             m = QLatin1String(methods[i]);
     m_s.log(QStringLiteral("HTTP ") + r.remoteAddress().toString() + u' ' + m + u' ' +
             r.url().path(QUrl::FullyEncoded).left(200) + u' ' + QString::number(rep.status));
+    if (c) {
+        if (c->header)
+            c->header->stop();
+        c->queued(socket->bytesToWrite() - before);
+    }
+    if (last) {
+        if (c)
+            c->last = true;
+        socket->disconnectFromHost();
+    }
 }
 
 SchoolServer::SchoolServer(SchoolStore &store, ServerOptions o, QObject *parent)
@@ -353,7 +499,7 @@ quint16 SchoolServer::httpPort() const
 
 bool SchoolServer::start()
 {
-    m_tcp = new LimitedTcpServer(m_o.maxConnections, QStringLiteral("TCP"), this);
+    m_tcp = new LimitedTcpServer(m_o, QStringLiteral("TCP"), this);
     m_tcp->setup = [](QTcpSocket *s) { s->setReadBufferSize(64 * 1024); };
     if (!m_tcp->listen(m_o.listen, m_o.port)) {
         m_error = QStringLiteral("Порт %1 занят или недоступен: %2").arg(m_o.port).arg(m_tcp->errorString());
@@ -364,22 +510,33 @@ bool SchoolServer::start()
             dispatcherConnection(s);
     });
 
-    m_httpTcp = new LimitedTcpServer(m_o.maxConnections, QStringLiteral("HTTP"), this);
+    m_httpTcp = new LimitedTcpServer(m_o, QStringLiteral("HTTP"), this);
     m_httpTcp->setup = [this](QTcpSocket *s) {
         s->setReadBufferSize(64 * 1024);
-        auto *idle = new QTimer(s);
+        auto *c = new Connection(s, QStringLiteral("HTTP"), this);
+        auto *idle = new QTimer(c);
         idle->setSingleShot(true);
-        connect(idle, &QTimer::timeout, s, &QTcpSocket::abort);
+        connect(idle, &QTimer::timeout, c, [c] { c->close(QStringLiteral("idle")); });
         idle->start(m_o.idleTimeoutMs);
-        QTimer::singleShot(m_o.maxLifetimeMs, s, &QTcpSocket::abort);
-        auto received = std::make_shared<qint64>(0);
+        QTimer::singleShot(m_o.maxLifetimeMs, c, [c] { c->close(QStringLiteral("lifetime over")); });
+        // Runs from the first byte of a request until it is answered; more
+        // bytes do not restart it.
+        c->header = new QTimer(c);
+        c->header->setSingleShot(true);
+        connect(c->header, &QTimer::timeout, c, [this, c] {
+            if (c->held()) // its requests are whole, only not yet read
+                c->header->start(m_o.headerTimeoutMs);
+            else
+                c->close(QStringLiteral("request not complete in time"));
+        });
         // Connected before the web server's own handler: it runs first.
-        connect(s, &QTcpSocket::readyRead, s, [this, s, idle, received] {
+        connect(s, &QTcpSocket::readyRead, c, [this, s, c, idle] {
             idle->start(m_o.idleTimeoutMs);
-            *received += s->bytesAvailable();
-            if (*received > m_o.maxHttpBytes) {
-                log(QStringLiteral("HTTP ") + s->peerAddress().toString() + QStringLiteral(" closed: request too big"));
-                QMetaObject::invokeMethod(s, &QTcpSocket::abort, Qt::QueuedConnection);
+            if (!c->header->isActive()) { // the first bytes of a request
+                c->header->start(m_o.headerTimeoutMs);
+                const QByteArray head = s->peek(512);
+                const qsizetype eol = head.indexOf("\r\n");
+                c->http10 = eol > 0 && head.left(eol).endsWith(" HTTP/1.0");
             }
         });
     };
@@ -394,20 +551,19 @@ bool SchoolServer::start()
 
 void SchoolServer::dispatcherConnection(QTcpSocket *s)
 {
-    const QString peer = s->peerAddress().toString();
-    auto *idle = new QTimer(s);
+    auto *c = new Connection(s, QStringLiteral("TCP"), this);
+    c->resumeWithoutData = true;
+    const QString peer = c->peer();
+    auto *idle = new QTimer(c);
     idle->setSingleShot(true);
-    connect(idle, &QTimer::timeout, s, [this, s, peer] {
-        log(QStringLiteral("TCP ") + peer + QStringLiteral(" closed: idle"));
-        s->abort();
-    });
+    connect(idle, &QTimer::timeout, c, [c] { c->close(QStringLiteral("idle")); });
     idle->start(m_o.idleTimeoutMs);
+    QTimer::singleShot(m_o.maxLifetimeMs, c, [c] { c->close(QStringLiteral("lifetime over")); });
     auto buf = std::make_shared<QByteArray>();
-    connect(s, &QTcpSocket::readyRead, s, [this, s, idle, buf, peer] {
-        while (s->state() == QAbstractSocket::ConnectedState && s->bytesAvailable() > 0) {
-            *buf += s->read(64 * 1024);
+    connect(s, &QTcpSocket::readyRead, c, [this, s, c, idle, buf, peer] {
+        for (;;) {
             qsizetype end;
-            while ((end = buf->indexOf('\n')) >= 0) {
+            while (!c->held() && (end = buf->indexOf('\n')) >= 0) {
                 QByteArray line = buf->left(end);
                 buf->remove(0, end + 1);
                 if (line.endsWith('\r'))
@@ -415,17 +571,19 @@ void SchoolServer::dispatcherConnection(QTcpSocket *s)
                 bool drop = false;
                 const QByteArray reply = answer(QString::fromUtf8(line), peer, drop);
                 if (drop) {
-                    s->abort();
+                    c->close({});
                     return;
                 }
-                s->write(reply);
+                c->queued(s->write(reply));
                 idle->start(m_o.idleTimeoutMs);
             }
             if (buf->size() > m_o.maxMessage) {
-                log(QStringLiteral("TCP ") + peer + QStringLiteral(" closed: message too long"));
-                s->abort();
+                c->close(QStringLiteral("message too long"));
                 return;
             }
+            if (c->held() || s->state() != QAbstractSocket::ConnectedState || s->bytesAvailable() <= 0)
+                return;
+            *buf += s->read(64 * 1024);
         }
     });
 }

@@ -12,9 +12,12 @@
 //
 // Limits: a message longer than maxMessage closes its connection; a
 // connection without a complete message (dispatcher) or any data (web) for
-// idleTimeoutMs is closed, a web connection also after maxLifetimeMs and after
-// maxHttpBytes received; each side accepts at most maxConnections at once and
-// closes the ones beyond at once.
+// idleTimeoutMs is closed, any connection after maxLifetimeMs, a web one also
+// when a request is not whole headerTimeoutMs after its first byte (a request
+// must fit the 64 KiB read buffer) and after maxRequestsPerConnection; each side accepts at most maxConnections at once,
+// maxPerAddress of one address, and the last reservedSlots only for addresses
+// holding none; it closes the ones beyond at once. A web client's unsent replies are capped
+// (maxQueuedBytes, sendTimeoutMs).
 #pragma once
 
 #include "formtoken.h"
@@ -41,8 +44,16 @@ struct ServerOptions
     int idleTimeoutMs = 10000;
     int maxLifetimeMs = 60000;
     int maxConnections = 100;
+    int maxPerAddress = 10;  // connections of one address on each side
+    int reservedSlots = 5;   // of maxConnections, kept for addresses holding none
+    int headerTimeoutMs = 10000; // a web request's line and headers, from its first byte
+    int maxRequestsPerConnection = 1000; // web: the last one is answered with "Connection: close"
     qint64 maxMessage = 1024 * 1024;
-    qint64 maxHttpBytes = 256 * 1024;
+    // Replies queued for a web client beyond this stop the reading of its
+    // further requests until it has taken them; a client that takes none of
+    // its queued bytes for sendTimeoutMs is closed.
+    qint64 maxQueuedBytes = 1024 * 1024;
+    int sendTimeoutMs = 60000;
     int maxNoteChars = 1000;
 };
 
@@ -63,6 +74,7 @@ struct WebReply
     QByteArray body;
     QByteArray type = "text/html; charset=utf-8";
     QByteArray location;      // 303 target
+    QByteArray allow;         // 405: the methods the path takes
     bool askPassword = false; // 401 with a Basic challenge
 };
 
