@@ -43,7 +43,10 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
 
 } // namespace
 
-Accounts::Accounts(QString file) : m_file(std::move(file)), m_processKey(randomBytes(32)) {}
+Accounts::Accounts(QString file)
+    : m_file(std::move(file)), m_processKey(randomBytes(32)), m_dummySalt(randomBytes(16)), m_dummyHash(randomBytes(32))
+{
+}
 
 bool Accounts::validLogin(const QString &login)
 {
@@ -193,8 +196,14 @@ const Account *Accounts::verify(const QString &login, const QString &password)
 {
     reloadIfChanged();
     const Account *a = find(login);
-    if (!a || password.isEmpty())
+    if (password.isEmpty())
         return nullptr;
+    if (!a) {
+        // An unknown login costs the same derivation as a known one, so the
+        // time of the answer does not tell which logins exist.
+        sameBytes(derive(password, m_dummySalt, kIterations), m_dummyHash);
+        return nullptr;
+    }
     const auto it = m_verified.constFind(login);
     if (it != m_verified.constEnd() && sameBytes(*it, quickKey(password)))
         return a;

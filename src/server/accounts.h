@@ -36,6 +36,7 @@ public:
     // The account when login and password match, else nullptr. Re-reads the
     // file when it has changed on disk; a successful check is remembered for
     // this process so that repeated messages do not each pay for PBKDF2.
+    // An unknown login takes as long as a known one with a wrong password.
     const Account *verify(const QString &login, const QString &password);
     const Account *find(const QString &login) const;
     int size() const { return int(m_list.size()); }
@@ -62,6 +63,7 @@ private:
     qint64 m_size = -1;
     QString m_error;
     QByteArray m_processKey;
+    QByteArray m_dummySalt, m_dummyHash; // checked against for unknown logins
     QHash<QString, QByteArray> m_verified; // login -> keyed hash of the last good password
 };
 
