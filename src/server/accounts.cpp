@@ -14,13 +14,27 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#ifdef RASPEDIT_HAVE_LIBCRYPTO
+#include <openssl/evp.h>
+#endif
+
 namespace raspedit {
 
 namespace {
 
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, 32);
+    const QByteArray pw = password.toUtf8();
+#ifdef RASPEDIT_HAVE_LIBCRYPTO
+    // OpenSSL's PBKDF2 is about five times faster than Qt's for the same
+    // result, which matters at hundreds of thousands of iterations.
+    QByteArray out(32, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(pw.constData(), int(pw.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                          int(salt.size()), iterations, EVP_sha256(), int(out.size()),
+                          reinterpret_cast<unsigned char *>(out.data())) == 1)
+        return out;
+#endif
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, pw, salt, iterations, 32);
 }
 
 QByteArray randomBytes(int n)
@@ -138,7 +152,7 @@ bool Accounts::setUser(const QString &login, const QString &password, const QStr
     a.name = name.isEmpty() ? login : name;
     a.post = post;
     a.salt = randomBytes(16);
-    a.iterations = kIterations;
+    a.iterations = m_newIterations;
     a.hash = derive(password, a.salt, a.iterations);
     bool replaced = false;
     for (Account &x : m_list)
@@ -148,7 +162,11 @@ bool Accounts::setUser(const QString &login, const QString &password, const QStr
         }
     if (!replaced)
         m_list.append(a);
+    return save();
+}
 
+bool Accounts::save()
+{
     QJsonArray users;
     for (const Account &x : std::as_const(m_list))
         users.append(QJsonObject{{QLatin1String("login"), x.login},
@@ -201,7 +219,7 @@ const Account *Accounts::verify(const QString &login, const QString &password)
     if (!a) {
         // An unknown login costs the same derivation as a known one, so the
         // time of the answer does not tell which logins exist.
-        sameBytes(derive(password, m_dummySalt, kIterations), m_dummyHash);
+        sameBytes(derive(password, m_dummySalt, m_newIterations), m_dummyHash);
         return nullptr;
     }
     const auto it = m_verified.constFind(login);
@@ -209,8 +227,28 @@ const Account *Accounts::verify(const QString &login, const QString &password)
         return a;
     if (!sameBytes(derive(password, a->salt, a->iterations), a->hash))
         return nullptr;
+    if (a->iterations < m_newIterations)
+        a = rehash(*a, password);
     m_verified.insert(login, quickKey(password));
     return a;
+}
+
+const Account *Accounts::rehash(Account old, const QString &password)
+{
+    Account a = old;
+    a.salt = randomBytes(16);
+    a.iterations = m_newIterations;
+    a.hash = derive(password, a.salt, a.iterations);
+    // Merged into the file as it is now, unless the account was changed there
+    // meanwhile (then the newer password stands).
+    if (load())
+        for (Account &x : m_list)
+            if (x.login == old.login && x.salt == old.salt && x.hash == old.hash) {
+                x = a;
+                save(); // on failure the old hash keeps working; tried again next time
+                break;
+            }
+    return find(old.login);
 }
 
 } // namespace raspedit

@@ -24,7 +24,10 @@ struct Account
 class Accounts
 {
 public:
-    static constexpr int kIterations = 20000;
+    // PBKDF2 iterations of a new hash. Each account keeps the count it was
+    // hashed with, so an account hashed with fewer keeps working and is
+    // hashed again with this count at its next successful check.
+    static constexpr int kIterations = 600000;
 
     explicit Accounts(QString file);
 
@@ -40,6 +43,9 @@ public:
     const Account *verify(const QString &login, const QString &password);
     const Account *find(const QString &login) const;
     int size() const { return int(m_list.size()); }
+    // The iterations of hashes made from now on (tests use fewer).
+    void setHashIterations(int n) { m_newIterations = n; }
+    int hashIterations() const { return m_newIterations; }
     QString error() const { return m_error; }
 
     // A login the protocol can carry: 1..64 characters, no blanks, control
@@ -56,12 +62,15 @@ public:
 private:
     void reloadIfChanged();
     QByteArray quickKey(const QString &password) const;
+    bool save();
+    const Account *rehash(Account old, const QString &password);
 
     QString m_file;
     QList<Account> m_list;
     QDateTime m_mtime;
     qint64 m_size = -1;
     QString m_error;
+    int m_newIterations = kIterations;
     QByteArray m_processKey;
     QByteArray m_dummySalt, m_dummyHash; // checked against for unknown logins
     QHash<QString, QByteArray> m_verified; // login -> keyed hash of the last good password

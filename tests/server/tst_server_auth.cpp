@@ -3,7 +3,13 @@
 // durability of the data folder's writes.
 #include "server/accounts.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPasswordDigestor>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -28,6 +34,17 @@ qint64 medianUs(Fn fn, int tries = 5)
     return t.at(t.size() / 2);
 }
 
+QJsonObject userOf(const QString &file, const QString &login)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    for (const QJsonValue &v : QJsonDocument::fromJson(f.readAll()).object().value(u"users"_s).toArray())
+        if (v.toObject().value(u"login"_s).toString() == login)
+            return v.toObject();
+    return {};
+}
+
 } // namespace
 
 class TstServerAuth : public QObject
@@ -35,6 +52,7 @@ class TstServerAuth : public QObject
     Q_OBJECT
 private slots:
     void unknownLoginTakesAsLongAsKnown();
+    void oldHashesWorkAndAreRehashed();
 };
 
 // Which logins exist cannot be told from the time a wrong password takes.
@@ -42,6 +60,7 @@ void TstServerAuth::unknownLoginTakesAsLongAsKnown()
 {
     QTemporaryDir dir;
     Accounts acc(dir.filePath(u"accounts.json"_s));
+    acc.setHashIterations(20000);
     QVERIFY(acc.setUser(u"zavuch"_s, u"right"_s, {}, {}));
     QVERIFY(acc.verify(u"zavuch"_s, u"right"_s));
     const qint64 known = medianUs([&] { QVERIFY(!acc.verify(u"zavuch"_s, u"wrong"_s)); });
@@ -49,6 +68,52 @@ void TstServerAuth::unknownLoginTakesAsLongAsKnown()
     qInfo("wrong password: known login %lld us, unknown login %lld us", known, unknown);
     QVERIFY2(unknown * 2 >= known && unknown <= known * 2,
              qPrintable(u"known %1 us, unknown %2 us"_s.arg(known).arg(unknown)));
+}
+
+// An account hashed with the old 20,000 iterations keeps its password; the
+// first good check stores a new hash with the current count, which then
+// verifies in a fresh process; a wrong password changes nothing.
+void TstServerAuth::oldHashesWorkAndAreRehashed()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"accounts.json"_s);
+    const QByteArray salt = "0123456789abcdef";
+    const QByteArray hash = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, "старый", salt, 20000, 32);
+    const QJsonObject old{{u"login"_s, u"old"_s}, {u"name"_s, u"Петрова"_s}, {u"post"_s, u"учитель"_s},
+                          {u"salt"_s, QString::fromLatin1(salt.toBase64())}, {u"iterations"_s, 20000},
+                          {u"hash"_s, QString::fromLatin1(hash.toBase64())}};
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(QJsonObject{{u"users"_s, QJsonArray{old}}}).toJson());
+    }
+    Accounts acc(file);
+    acc.setHashIterations(30000);
+    QVERIFY(acc.load());
+    QVERIFY(!acc.verify(u"old"_s, u"wrong"_s));
+    QCOMPARE(userOf(file, u"old"_s), old);
+
+    const Account *a = acc.verify(u"old"_s, u"старый"_s);
+    QVERIFY(a);
+    QCOMPARE(a->name, u"Петрова"_s);
+    const QJsonObject now = userOf(file, u"old"_s);
+    QCOMPARE(now.value(u"iterations"_s).toInt(), 30000);
+    QVERIFY(now.value(u"salt"_s) != old.value(u"salt"_s));
+    QCOMPARE(now.value(u"name"_s), old.value(u"name"_s));
+    QCOMPARE(now.value(u"post"_s), old.value(u"post"_s));
+
+    Accounts fresh(file);
+    fresh.setHashIterations(30000);
+    QVERIFY(fresh.load());
+    QVERIFY(fresh.verify(u"old"_s, u"старый"_s));
+    QVERIFY(!fresh.verify(u"old"_s, u"wrong"_s));
+    QCOMPARE(fresh.find(u"old"_s)->iterations, 30000);
+
+    // Without a lower count for tests, a new hash uses the current guidance.
+    Accounts plain(file);
+    QVERIFY(plain.setUser(u"new"_s, u"пароль"_s, {}, {}));
+    QCOMPARE(userOf(file, u"new"_s).value(u"iterations"_s).toInt(), 600000);
+    QVERIFY(plain.verify(u"new"_s, u"пароль"_s));
 }
 
 QTEST_GUILESS_MAIN(TstServerAuth)
