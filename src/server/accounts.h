@@ -3,6 +3,8 @@
 // file written atomically. Passwords are never stored in clear.
 #pragma once
 
+#include "loginguard.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
@@ -43,6 +45,8 @@ public:
     const Account *verify(const QString &login, const QString &password);
     const Account *find(const QString &login) const;
     int size() const { return int(m_list.size()); }
+    // The wrong-password accounting of the server checking these accounts.
+    LoginGuard &guard() { return m_guard; }
     // The iterations of hashes made from now on (tests use fewer).
     void setHashIterations(int n) { m_newIterations = n; }
     int hashIterations() const { return m_newIterations; }
@@ -73,6 +77,7 @@ private:
     int m_newIterations = kIterations;
     QByteArray m_processKey;
     QByteArray m_dummySalt, m_dummyHash; // checked against for unknown logins
+    LoginGuard m_guard;
     QHash<QString, QByteArray> m_verified; // login -> keyed hash of the last good password
 };
 

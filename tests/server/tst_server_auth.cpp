@@ -2,6 +2,8 @@
 // counts and re-hashing, the lock-out, checks off the event loop, and the
 // durability of the data folder's writes.
 #include "server/accounts.h"
+#include "server/loginguard.h"
+#include "server/schoolserver.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -53,6 +55,8 @@ class TstServerAuth : public QObject
 private slots:
     void unknownLoginTakesAsLongAsKnown();
     void oldHashesWorkAndAreRehashed();
+    void lockOutIsPerLogin();
+    void busyAddressIsSlowedNotLocked();
 };
 
 // Which logins exist cannot be told from the time a wrong password takes.
@@ -114,6 +118,84 @@ void TstServerAuth::oldHashesWorkAndAreRehashed()
     QVERIFY(plain.setUser(u"new"_s, u"пароль"_s, {}, {}));
     QCOMPARE(userOf(file, u"new"_s).value(u"iterations"_s).toInt(), 600000);
     QVERIFY(plain.verify(u"new"_s, u"пароль"_s));
+}
+
+// Behind one school NAT, a script guessing one teacher's password locks out
+// that login from there, and nobody else.
+void TstServerAuth::lockOutIsPerLogin()
+{
+    QTemporaryDir dir;
+    SchoolStore store(dir.path());
+    QVERIFY(store.prepare());
+    store.accounts().setHashIterations(1000);
+    QVERIFY(store.accounts().setUser(u"zavuch"_s, u"right"_s, {}, {}));
+    QVERIFY(store.accounts().setUser(u"ivanova"_s, u"своё"_s, {}, {}));
+    SchoolServer s(store, ServerOptions{});
+    const QString nat = u"10.1.1.1"_s;
+    for (int i = 0; i < LoginGuard::kMaxFailures; ++i)
+        QVERIFY(!s.verify(u"zavuch"_s, u"guess%1"_s.arg(i), nat));
+    QVERIFY(s.verify(u"ivanova"_s, u"своё"_s, nat));
+    QVERIFY(!s.verify(u"zavuch"_s, u"right"_s, nat)); // refused without a check for a while
+    QVERIFY(s.verify(u"zavuch"_s, u"right"_s, u"10.1.1.2"_s));
+    // Web-side failures of the pair lock only the web side.
+    for (int i = 0; i < LoginGuard::kMaxFailures; ++i)
+        QVERIFY(!s.verify(u"ivanova"_s, u"stale"_s, u"10.1.1.3"_s, SchoolServer::Side::Web));
+    QVERIFY(!s.verify(u"ivanova"_s, u"своё"_s, u"10.1.1.3"_s, SchoolServer::Side::Web));
+    QVERIFY(s.verify(u"ivanova"_s, u"своё"_s, u"10.1.1.3"_s));
+}
+
+// An address with many wrong passwords over many logins has its checks
+// spaced out, but a right password gets through when its turn comes.
+void TstServerAuth::busyAddressIsSlowedNotLocked()
+{
+    LoginGuard g;
+    const QString a = u"10.2.2.2"_s;
+    qint64 t = 1'000'000;
+    QCOMPARE(g.spacingMs(a, t), 0);
+    for (int i = 0; i < LoginGuard::kSlowAfter + 3; ++i)
+        g.failed(a, u"login%1"_s.arg(i), LoginGuard::Side::Dispatcher, t);
+    const int spacing = g.spacingMs(a, t);
+    QVERIFY(spacing > 0 && spacing <= LoginGuard::kMaxSpacingMs);
+    QCOMPARE(g.spacingMs(u"10.2.2.3"_s, t), 0); // other addresses are not slowed
+    QVERIFY(!g.locked(a, u"login0"_s, LoginGuard::Side::Dispatcher, t));
+    QVERIFY(g.tryNow(a, t));
+    QVERIFY(!g.tryNow(a, t + 1));
+    QVERIFY(g.tryNow(a, t + spacing));
+    // Checks that can wait are queued one spacing apart, up to a bound.
+    t += 10 * spacing;
+    int last = -1;
+    for (int i = 0; i < 5; ++i) {
+        const int w = g.reserve(a, t);
+        QCOMPARE(w, last < 0 ? 0 : last + spacing);
+        last = w;
+    }
+    int w = 0;
+    for (int i = 0; i < 1000 && w >= 0; ++i)
+        w = g.reserve(a, t);
+    QCOMPARE(w, -1);
+    // After the window it is forgotten.
+    QCOMPARE(g.spacingMs(a, t + LoginGuard::kWindowMs + 10 * spacing + 1), 0);
+
+    // Through the server: after a spray of wrong passwords from the NAT, a
+    // teacher's right password is accepted within a few seconds, not refused
+    // for a minute.
+    QTemporaryDir dir;
+    SchoolStore store(dir.path());
+    QVERIFY(store.prepare());
+    store.accounts().setHashIterations(1000);
+    QVERIFY(store.accounts().setUser(u"ivanova"_s, u"своё"_s, {}, {}));
+    SchoolServer s(store, ServerOptions{});
+    for (int i = 0; i < 3 * LoginGuard::kMaxFailures; ++i)
+        s.verify(u"user%1"_s.arg(i), u"x"_s, a);
+    QElapsedTimer e;
+    e.start();
+    bool accepted = false;
+    while (!accepted && e.elapsed() < 3 * LoginGuard::kMaxSpacingMs) {
+        QTest::qSleep(20);
+        accepted = s.verify(u"ivanova"_s, u"своё"_s, a);
+    }
+    qInfo("accepted after %lld ms", e.elapsed());
+    QVERIFY(accepted);
 }
 
 QTEST_GUILESS_MAIN(TstServerAuth)
