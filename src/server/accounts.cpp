@@ -210,45 +210,79 @@ QByteArray Accounts::quickKey(const QString &password) const
     return QMessageAuthenticationCode::hash(password.toUtf8(), m_processKey, QCryptographicHash::Sha256);
 }
 
-const Account *Accounts::verify(const QString &login, const QString &password)
+bool Accounts::beginCheck(const QString &login, const QString &password, Check &c, const Account *&result)
 {
     reloadIfChanged();
+    result = nullptr;
     const Account *a = find(login);
     if (password.isEmpty())
-        return nullptr;
-    if (!a) {
-        // An unknown login costs the same derivation as a known one, so the
-        // time of the answer does not tell which logins exist.
-        sameBytes(derive(password, m_dummySalt, m_newIterations), m_dummyHash);
-        return nullptr;
+        return true;
+    if (a) {
+        const auto it = m_verified.constFind(login);
+        if (it != m_verified.constEnd() && sameBytes(*it, quickKey(password))) {
+            result = a;
+            return true;
+        }
     }
-    const auto it = m_verified.constFind(login);
-    if (it != m_verified.constEnd() && sameBytes(*it, quickKey(password)))
-        return a;
-    if (!sameBytes(derive(password, a->salt, a->iterations), a->hash))
+    c = Check();
+    c.login = login;
+    c.password = password;
+    c.known = a != nullptr;
+    // An unknown login costs the same derivation as a known one, so the
+    // time of the answer does not tell which logins exist.
+    c.salt = a ? a->salt : m_dummySalt;
+    c.hash = a ? a->hash : m_dummyHash;
+    c.iterations = a ? a->iterations : m_newIterations;
+    c.newIterations = m_newIterations;
+    return false;
+}
+
+void Accounts::runCheck(Check &c)
+{
+    c.match = sameBytes(derive(c.password, c.salt, c.iterations), c.hash) && c.known;
+    if (c.match && c.iterations < c.newIterations) {
+        c.newSalt = randomBytes(16);
+        c.newHash = derive(c.password, c.newSalt, c.newIterations);
+    }
+}
+
+const Account *Accounts::finishCheck(const Check &c)
+{
+    reloadIfChanged();
+    const Account *a = find(c.login);
+    if (!c.match || !a || a->salt != c.salt || a->hash != c.hash)
         return nullptr;
-    if (a->iterations < m_newIterations)
-        a = rehash(*a, password);
-    m_verified.insert(login, quickKey(password));
+    if (!c.newHash.isEmpty())
+        a = store(c);
+    if (a)
+        m_verified.insert(c.login, quickKey(c.password));
     return a;
 }
 
-const Account *Accounts::rehash(Account old, const QString &password)
+const Account *Accounts::verify(const QString &login, const QString &password)
 {
-    Account a = old;
-    a.salt = randomBytes(16);
-    a.iterations = m_newIterations;
-    a.hash = derive(password, a.salt, a.iterations);
+    Check c;
+    const Account *a = nullptr;
+    if (beginCheck(login, password, c, a))
+        return a;
+    runCheck(c);
+    return finishCheck(c);
+}
+
+const Account *Accounts::store(const Check &c)
+{
     // Merged into the file as it is now, unless the account was changed there
     // meanwhile (then the newer password stands).
     if (load())
         for (Account &x : m_list)
-            if (x.login == old.login && x.salt == old.salt && x.hash == old.hash) {
-                x = a;
+            if (x.login == c.login && x.salt == c.salt && x.hash == c.hash) {
+                x.salt = c.newSalt;
+                x.hash = c.newHash;
+                x.iterations = c.newIterations;
                 save(); // on failure the old hash keeps working; tried again next time
                 break;
             }
-    return find(old.login);
+    return find(c.login);
 }
 
 } // namespace raspedit

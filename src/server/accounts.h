@@ -44,6 +44,26 @@ public:
     // An unknown login takes as long as a known one with a wrong password.
     const Account *verify(const QString &login, const QString &password);
     const Account *find(const QString &login) const;
+
+    // verify() in three steps, so the derivation can run on another thread:
+    // beginCheck (this thread) answers at once from the remembered checks
+    // (true, result set) or fills a Check; runCheck is pure and thread-safe;
+    // finishCheck (this thread) takes its outcome, re-hashing when due. The
+    // result is nullptr also when the account changed in between.
+    struct Check
+    {
+        QString login, password;
+        QByteArray salt, hash;
+        int iterations = 0;
+        int newIterations = 0;
+        bool known = false;
+        // outcome
+        bool match = false;
+        QByteArray newSalt, newHash;
+    };
+    bool beginCheck(const QString &login, const QString &password, Check &c, const Account *&result);
+    static void runCheck(Check &c);
+    const Account *finishCheck(const Check &c);
     int size() const { return int(m_list.size()); }
     // The wrong-password accounting of the server checking these accounts.
     LoginGuard &guard() { return m_guard; }
@@ -67,7 +87,7 @@ private:
     void reloadIfChanged();
     QByteArray quickKey(const QString &password) const;
     bool save();
-    const Account *rehash(Account old, const QString &password);
+    const Account *store(const Check &c);
 
     QString m_file;
     QList<Account> m_list;

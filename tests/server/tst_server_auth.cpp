@@ -3,6 +3,7 @@
 // durability of the data folder's writes.
 #include "server/accounts.h"
 #include "server/loginguard.h"
+#include "server/passwordcheck.h"
 #include "server/schoolserver.h"
 
 #include <QCryptographicHash>
@@ -12,7 +13,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPasswordDigestor>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <algorithm>
 
@@ -57,6 +60,7 @@ private slots:
     void oldHashesWorkAndAreRehashed();
     void lockOutIsPerLogin();
     void busyAddressIsSlowedNotLocked();
+    void checksRunOffTheEventLoop();
 };
 
 // Which logins exist cannot be told from the time a wrong password takes.
@@ -196,6 +200,57 @@ void TstServerAuth::busyAddressIsSlowedNotLocked()
     }
     qInfo("accepted after %lld ms", e.elapsed());
     QVERIFY(accepted);
+}
+
+// Checks return at once and answer later while the event loop keeps turning;
+// beyond the bound they are answered Busy without a derivation; old hashes
+// are re-hashed on this path too.
+void TstServerAuth::checksRunOffTheEventLoop()
+{
+    QTemporaryDir dir;
+    Accounts acc(dir.filePath(u"accounts.json"_s));
+    acc.setHashIterations(100000);
+    QVERIFY(acc.setUser(u"zavuch"_s, u"right"_s, {}, {}));
+    acc.setHashIterations(200000);
+    PasswordChecker checker(acc, 2, 4);
+    QObject context;
+    QList<std::pair<int, PasswordChecker::Result>> answers;
+    QElapsedTimer e;
+    e.start();
+    const QList<std::pair<QString, QString>> tries{{u"zavuch"_s, u"wrong"_s}, {u"nobody"_s, u"right"_s},
+                                                   {u"zavuch"_s, u"right"_s}, {u"zavuch"_s, u"wrong2"_s},
+                                                   {u"zavuch"_s, u"right"_s}};
+    for (int i = 0; i < tries.size(); ++i)
+        checker.check(tries[i].first, tries[i].second, u"10.3.3.%1"_s.arg(i), LoginGuard::Side::Dispatcher,
+                      &context, [&answers, i](PasswordChecker::Result r, const Account *) { answers.append({i, r}); });
+    const qint64 started = e.elapsed();
+    QVERIFY(answers.isEmpty()); // never answered from within check()
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(5);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 5, 20000);
+    qInfo("5 checks queued in %lld ms, answered after %lld ms, %d timer ticks meanwhile", started, e.elapsed(), ticks);
+    QVERIFY2(started < 50, qPrintable(QString::number(started)));
+    QVERIFY(ticks >= 3); // the loop turned while the derivations ran
+    std::sort(answers.begin(), answers.end());
+    using R = PasswordChecker::Result;
+    const QList<R> expected{R::Refused, R::Refused, R::Accepted, R::Refused, R::Busy};
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(answers[i].second, expected[i]);
+    QCOMPARE(checker.pending(), 0);
+    QCOMPARE(userOf(dir.filePath(u"accounts.json"_s), u"zavuch"_s).value(u"iterations"_s).toInt(), 200000);
+
+    // A context gone before the answer gets none.
+    bool called = false;
+    {
+        QObject gone;
+        checker.check(u"zavuch"_s, u"wrong"_s, u"10.3.3.9"_s, LoginGuard::Side::Web, &gone,
+                      [&called](PasswordChecker::Result, const Account *) { called = true; });
+    }
+    QTRY_COMPARE(checker.pending(), 0);
+    QTest::qWait(50);
+    QVERIFY(!called);
 }
 
 QTEST_GUILESS_MAIN(TstServerAuth)
