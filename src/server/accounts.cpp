@@ -1,6 +1,7 @@
 // Accounts file and password checks.
 #include "accounts.h"
 
+#include "foldersync.h"
 #include "refdata/settings.h"
 
 #include <QCryptographicHash>
@@ -182,7 +183,7 @@ bool Accounts::save()
     }
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     f.write(QJsonDocument(QJsonObject{{QLatin1String("users"), users}}).toJson());
-    if (!f.commit()) {
+    if (!f.commit() || !syncFolderOf(m_file)) {
         m_error = QStringLiteral("Не удалось записать %1").arg(m_file);
         return false;
     }

@@ -2,11 +2,13 @@
 // counts and re-hashing, the lock-out, checks off the event loop, and the
 // durability of the data folder's writes.
 #include "server/accounts.h"
+#include "server/foldersync.h"
 #include "server/loginguard.h"
 #include "server/passwordcheck.h"
 #include "server/schoolserver.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -61,6 +63,7 @@ private slots:
     void lockOutIsPerLogin();
     void busyAddressIsSlowedNotLocked();
     void checksRunOffTheEventLoop();
+    void writesSyncTheirFolder();
 };
 
 // Which logins exist cannot be told from the time a wrong password takes.
@@ -251,6 +254,38 @@ void TstServerAuth::checksRunOffTheEventLoop()
     QTRY_COMPARE(checker.pending(), 0);
     QTest::qWait(50);
     QVERIFY(!called);
+}
+
+// Each write of the data folder syncs the folder it renamed into, and the
+// writes still land.
+void TstServerAuth::writesSyncTheirFolder()
+{
+    QTemporaryDir dir;
+    SchoolStore store(dir.path());
+    QVERIFY(store.prepare());
+    store.accounts().setHashIterations(1000);
+    QStringList synced;
+    setFolderSyncObserver([&synced](const QString &f) { synced.append(QDir(f).canonicalPath()); });
+    const auto in = [&dir](const QString &sub) { return QDir(dir.filePath(sub)).canonicalPath(); };
+
+    QVERIFY(store.accounts().setUser(u"zavuch"_s, u"p"_s, {}, {}));
+    QCOMPARE(synced, QStringList{in(u"."_s)});
+    synced.clear();
+    Note n{u"01.09.2025"_s, u"08:00"_s, u"zavuch"_s, {}, u"Завуч"_s, {}, u"Линейка"_s, {}};
+    QVERIFY(store.addNote(n));
+    QCOMPARE(synced, QStringList{in(u"zametki"_s)});
+    QCOMPARE(parseNotes(QString::fromUtf8(store.notesFile())).size(), 1);
+    synced.clear();
+    const QDate d(2025, 9, 1);
+    QVERIFY(store.publish(d, u"zavuch"_s, u"5а$||Математика$12$Иванова$|"_s));
+    QCOMPARE(synced, QStringList{in(u"days"_s)});
+    PublishedDay day;
+    QVERIFY(store.day(d, day));
+    QCOMPARE(day.classes, QStringList{u"5а"_s});
+    synced.clear();
+    QVERIFY(store.withdraw(d));
+    QCOMPARE(synced, QStringList{in(u"days"_s)});
+    setFolderSyncObserver({});
 }
 
 QTEST_GUILESS_MAIN(TstServerAuth)
