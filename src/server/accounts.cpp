@@ -1,6 +1,7 @@
 // Accounts file and password checks.
 #include "accounts.h"
 
+#include "foldersync.h"
 #include "refdata/settings.h"
 
 #include <QCryptographicHash>
@@ -14,13 +15,27 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#ifdef RASPEDIT_HAVE_LIBCRYPTO
+#include <openssl/evp.h>
+#endif
+
 namespace raspedit {
 
 namespace {
 
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, 32);
+    const QByteArray pw = password.toUtf8();
+#ifdef RASPEDIT_HAVE_LIBCRYPTO
+    // OpenSSL's PBKDF2 is about five times faster than Qt's for the same
+    // result, which matters at hundreds of thousands of iterations.
+    QByteArray out(32, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(pw.constData(), int(pw.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                          int(salt.size()), iterations, EVP_sha256(), int(out.size()),
+                          reinterpret_cast<unsigned char *>(out.data())) == 1)
+        return out;
+#endif
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, pw, salt, iterations, 32);
 }
 
 QByteArray randomBytes(int n)
@@ -43,7 +58,10 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
 
 } // namespace
 
-Accounts::Accounts(QString file) : m_file(std::move(file)), m_processKey(randomBytes(32)) {}
+Accounts::Accounts(QString file)
+    : m_file(std::move(file)), m_processKey(randomBytes(32)), m_dummySalt(randomBytes(16)), m_dummyHash(randomBytes(32))
+{
+}
 
 bool Accounts::validLogin(const QString &login)
 {
@@ -135,7 +153,7 @@ bool Accounts::setUser(const QString &login, const QString &password, const QStr
     a.name = name.isEmpty() ? login : name;
     a.post = post;
     a.salt = randomBytes(16);
-    a.iterations = kIterations;
+    a.iterations = m_newIterations;
     a.hash = derive(password, a.salt, a.iterations);
     bool replaced = false;
     for (Account &x : m_list)
@@ -145,7 +163,11 @@ bool Accounts::setUser(const QString &login, const QString &password, const QStr
         }
     if (!replaced)
         m_list.append(a);
+    return save();
+}
 
+bool Accounts::save()
+{
     QJsonArray users;
     for (const Account &x : std::as_const(m_list))
         users.append(QJsonObject{{QLatin1String("login"), x.login},
@@ -161,7 +183,7 @@ bool Accounts::setUser(const QString &login, const QString &password, const QStr
     }
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     f.write(QJsonDocument(QJsonObject{{QLatin1String("users"), users}}).toJson());
-    if (!f.commit()) {
+    if (!f.commit() || !syncFolderOf(m_file)) {
         m_error = QStringLiteral("Не удалось записать %1").arg(m_file);
         return false;
     }
@@ -189,19 +211,79 @@ QByteArray Accounts::quickKey(const QString &password) const
     return QMessageAuthenticationCode::hash(password.toUtf8(), m_processKey, QCryptographicHash::Sha256);
 }
 
-const Account *Accounts::verify(const QString &login, const QString &password)
+bool Accounts::beginCheck(const QString &login, const QString &password, Check &c, const Account *&result)
 {
     reloadIfChanged();
+    result = nullptr;
     const Account *a = find(login);
-    if (!a || password.isEmpty())
+    if (password.isEmpty())
+        return true;
+    if (a) {
+        const auto it = m_verified.constFind(login);
+        if (it != m_verified.constEnd() && sameBytes(*it, quickKey(password))) {
+            result = a;
+            return true;
+        }
+    }
+    c = Check();
+    c.login = login;
+    c.password = password;
+    c.known = a != nullptr;
+    // An unknown login costs the same derivation as a known one, so the
+    // time of the answer does not tell which logins exist.
+    c.salt = a ? a->salt : m_dummySalt;
+    c.hash = a ? a->hash : m_dummyHash;
+    c.iterations = a ? a->iterations : m_newIterations;
+    c.newIterations = m_newIterations;
+    return false;
+}
+
+void Accounts::runCheck(Check &c)
+{
+    c.match = sameBytes(derive(c.password, c.salt, c.iterations), c.hash) && c.known;
+    if (c.match && c.iterations < c.newIterations) {
+        c.newSalt = randomBytes(16);
+        c.newHash = derive(c.password, c.newSalt, c.newIterations);
+    }
+}
+
+const Account *Accounts::finishCheck(const Check &c)
+{
+    reloadIfChanged();
+    const Account *a = find(c.login);
+    if (!c.match || !a || a->salt != c.salt || a->hash != c.hash)
         return nullptr;
-    const auto it = m_verified.constFind(login);
-    if (it != m_verified.constEnd() && sameBytes(*it, quickKey(password)))
-        return a;
-    if (!sameBytes(derive(password, a->salt, a->iterations), a->hash))
-        return nullptr;
-    m_verified.insert(login, quickKey(password));
+    if (!c.newHash.isEmpty())
+        a = store(c);
+    if (a)
+        m_verified.insert(c.login, quickKey(c.password));
     return a;
+}
+
+const Account *Accounts::verify(const QString &login, const QString &password)
+{
+    Check c;
+    const Account *a = nullptr;
+    if (beginCheck(login, password, c, a))
+        return a;
+    runCheck(c);
+    return finishCheck(c);
+}
+
+const Account *Accounts::store(const Check &c)
+{
+    // Merged into the file as it is now, unless the account was changed there
+    // meanwhile (then the newer password stands).
+    if (load())
+        for (Account &x : m_list)
+            if (x.login == c.login && x.salt == c.salt && x.hash == c.hash) {
+                x.salt = c.newSalt;
+                x.hash = c.newHash;
+                x.iterations = c.newIterations;
+                save(); // on failure the old hash keeps working; tried again next time
+                break;
+            }
+    return find(c.login);
 }
 
 } // namespace raspedit

@@ -590,25 +590,15 @@ void SchoolServer::dispatcherConnection(QTcpSocket *s)
 
 const Account *SchoolServer::verify(const QString &login, const QString &password, const QString &peer, Side side)
 {
+    // Lock-out per address and login, slow-down per address: see LoginGuard.
+    LoginGuard &guard = m_store.accounts().guard();
+    const LoginGuard::Side gside = side == Side::Web ? LoginGuard::Side::Web : LoginGuard::Side::Dispatcher;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const auto recent = [now](QHash<QString, QList<qint64>> &table, const QString &key) -> QList<qint64> & {
-        QList<qint64> &times = table[key];
-        times.removeIf([now](qint64 t) { return now - t > 60000; });
-        return times;
-    };
-    QHash<QString, QList<qint64>> &own = side == Side::Web ? m_webFailures : m_failures;
-    QList<qint64> &times = recent(own, peer);
-    const bool locked = times.size() >= kMaxFailures ||
-                        (side == Side::Web && recent(m_failures, peer).size() >= kMaxFailures);
-    const Account *a = locked ? nullptr : m_store.accounts().verify(login, password);
-    if (!locked && !a)
-        recent(own, peer).append(now);
-    for (QHash<QString, QList<qint64>> *table : {&m_failures, &m_webFailures}) {
-        if (table->value(peer).isEmpty())
-            table->remove(peer);
-        if (table->size() > 10000) // many addresses: forget them rather than grow
-            table->clear();
-    }
+    if (guard.locked(peer, login, gside, now) || !guard.tryNow(peer, now))
+        return nullptr;
+    const Account *a = m_store.accounts().verify(login, password);
+    if (!a)
+        guard.failed(peer, login, gside, now);
     return a;
 }
 

@@ -105,12 +105,12 @@ public:
     // The web side's answer to one request.
     WebReply webAnswer(const WebRequest &r);
     // The account of login and password, or nullptr. After kMaxFailures wrong
-    // logins to the dispatcher from one address within a minute, that address
-    // is refused on both sides without checking (each check costs a PBKDF2
-    // derivation). Wrong passwords on the web side (the notes file, the note
-    // form) are counted apart: they lock only the web side of that address,
-    // so a workstation reading the notes with a stale password never locks
-    // itself out of publishing.
+    // passwords for one login from one address within a minute, that login is
+    // refused from there without checking (each check costs a PBKDF2
+    // derivation); an address with many wrong passwords has its checks spaced
+    // out (LoginGuard). Wrong passwords on the web side (the notes file, the
+    // note form) lock only the web side, so a workstation reading the notes
+    // with a stale password never locks itself out of publishing.
     enum class Side { Dispatcher, Web };
     const Account *verify(const QString &login, const QString &password, const QString &peer,
                           Side side = Side::Dispatcher);

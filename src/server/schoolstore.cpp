@@ -2,6 +2,7 @@
 #include "schoolstore.h"
 
 #include "core/helpers.h"
+#include "foldersync.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,7 +91,7 @@ bool SchoolStore::writeFile(const QString &path, const QByteArray &data)
 {
     ++m_changes;
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit() || !syncFolderOf(path)) {
         m_error = QStringLiteral("Не удалось записать %1").arg(path);
         return false;
     }
@@ -113,6 +114,7 @@ bool SchoolStore::withdraw(QDate d)
     if (!d.isValid() || !QFile::remove(dayPath(d)))
         return false;
     QFile::remove(marksPath(d));
+    syncFolderOf(dayPath(d)); // the removal is done either way; this makes it last
     return true;
 }
 

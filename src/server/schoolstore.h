@@ -7,7 +7,8 @@
 //   zametki/data.ini      the notes file, as the program reads it
 //   accounts.json         staff accounts (see accounts.h)
 // Every file is written to a temporary file and renamed into place, so a
-// failed or interrupted write keeps the previous version whole.
+// failed or interrupted write keeps the previous version whole; the folder is
+// synced after the rename, so a write reported done survives a power cut.
 #pragma once
 
 #include "accounts.h"
