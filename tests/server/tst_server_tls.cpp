@@ -75,6 +75,7 @@ class TstServerTls : public QObject
 private slots:
     void initTestCase();
     void servesPagesOverHttps();
+    void silentHandshakeIsClosed();
     void badFilesStopTheServer_data();
     void badFilesStopTheServer();
     void serverProgramRefusesBadFiles();
@@ -149,6 +150,29 @@ void TstServerTls::servesPagesOverHttps()
         QVERIFY(!exchange(wrong, getRequest(server.httpsPort()), 3000).contains("HTTP/1.1 200"));
         QTRY_VERIFY(log.join(u'\n').contains(u"HTTPS 127.0.0.1 closed"_s));
     }
+}
+
+// A client that opens the HTTPS port and never starts its handshake holds
+// its slot no longer than the idle time-out.
+void TstServerTls::silentHandshakeIsClosed()
+{
+    QTemporaryDir data;
+    SchoolStore store(data.path());
+    QVERIFY(store.prepare());
+    ServerOptions o;
+    o.port = o.httpPort = o.httpsPort = 0;
+    o.idleTimeoutMs = 300;
+    o.tlsCertFile = m_dir + u"/a.crt"_s;
+    o.tlsKeyFile = m_dir + u"/a.key"_s;
+    SchoolServer server(store, o);
+    QStringList log;
+    server.setLog([&log](const QString &l) { log << l; });
+    QVERIFY(server.start());
+    QTcpSocket c;
+    c.connectToHost(u"127.0.0.1"_s, server.httpsPort());
+    QVERIFY(c.waitForConnected(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(c.state(), QAbstractSocket::UnconnectedState, 5000);
+    QVERIFY2(log.contains(u"HTTPS 127.0.0.1 closed: idle"_s), qPrintable(log.join(u'\n')));
 }
 
 void TstServerTls::badFilesStopTheServer_data()
