@@ -5,6 +5,7 @@
 #include "dispatcher.h"
 #include "markup.h"
 #include "refdata/settings.h"
+#include "tlsconfig.h"
 #include "webpages.h"
 
 #include <QAbstractHttpServer>
@@ -14,6 +15,7 @@
 #include <QHttpServerResponder>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -35,11 +37,12 @@ public:
     {
     }
     std::function<void(QTcpSocket *)> setup;
+    std::function<QTcpSocket *(QObject *)> makeSocket; // a QSslSocket for HTTPS; default QTcpSocket
 
 protected:
     void incomingConnection(qintptr fd) override
     {
-        auto *s = new QTcpSocket(this);
+        QTcpSocket *s = makeSocket ? makeSocket(this) : new QTcpSocket(this);
         if (!s->setSocketDescriptor(fd)) {
             delete s;
             return;
@@ -497,8 +500,26 @@ quint16 SchoolServer::httpPort() const
     return m_httpTcp ? m_httpTcp->serverPort() : 0;
 }
 
+quint16 SchoolServer::httpsPort() const
+{
+    return m_httpsTcp ? m_httpsTcp->serverPort() : 0;
+}
+
 bool SchoolServer::start()
 {
+    const bool tls = !m_o.tlsCertFile.isEmpty() || !m_o.tlsKeyFile.isEmpty();
+    QSslConfiguration tlsConfig;
+    if (tls) {
+        if (m_o.tlsCertFile.isEmpty() || m_o.tlsKeyFile.isEmpty()) {
+            m_error = QStringLiteral("Для HTTPS нужны и сертификат, и закрытый ключ");
+            return false;
+        }
+        QString warning;
+        if (!loadServerTls(m_o.tlsCertFile, m_o.tlsKeyFile, tlsConfig, m_error, &warning))
+            return false;
+        if (!warning.isEmpty())
+            log(warning);
+    }
     m_tcp = new LimitedTcpServer(m_o, QStringLiteral("TCP"), this);
     m_tcp->setup = [](QTcpSocket *s) { s->setReadBufferSize(64 * 1024); };
     if (!m_tcp->listen(m_o.listen, m_o.port)) {
@@ -510,10 +531,10 @@ bool SchoolServer::start()
             dispatcherConnection(s);
     });
 
-    m_httpTcp = new LimitedTcpServer(m_o, QStringLiteral("HTTP"), this);
-    m_httpTcp->setup = [this](QTcpSocket *s) {
+    // Each web connection, plain or HTTPS: its time-outs and flow control.
+    const auto webSetup = [this](QTcpSocket *s, const QString &side) {
         s->setReadBufferSize(64 * 1024);
-        auto *c = new Connection(s, QStringLiteral("HTTP"), this);
+        auto *c = new Connection(s, side, this);
         auto *idle = new QTimer(c);
         idle->setSingleShot(true);
         connect(idle, &QTimer::timeout, c, [c] { c->close(QStringLiteral("idle")); });
@@ -540,12 +561,40 @@ bool SchoolServer::start()
             }
         });
     };
+    m_httpTcp = new LimitedTcpServer(m_o, QStringLiteral("HTTP"), this);
+    m_httpTcp->setup = [webSetup](QTcpSocket *s) { webSetup(s, QStringLiteral("HTTP")); };
     if (!m_httpTcp->listen(m_o.listen, m_o.httpPort)) {
         m_error = QStringLiteral("Порт %1 занят или недоступен: %2").arg(m_o.httpPort).arg(m_httpTcp->errorString());
         return false;
     }
+    if (tls) {
+        // The same web side over TLS; the handshake runs under the idle and
+        // lifetime time-outs of the connection.
+        m_httpsTcp = new LimitedTcpServer(m_o, QStringLiteral("HTTPS"), this);
+        m_httpsTcp->makeSocket = [tlsConfig](QObject *parent) {
+            auto *s = new QSslSocket(parent);
+            s->setSslConfiguration(tlsConfig);
+            return s;
+        };
+        m_httpsTcp->setup = [this, webSetup](QTcpSocket *s) {
+            webSetup(s, QStringLiteral("HTTPS"));
+            auto *ssl = static_cast<QSslSocket *>(s);
+            connect(ssl, &QAbstractSocket::errorOccurred, this, [this, ssl](QAbstractSocket::SocketError e) {
+                if (e == QAbstractSocket::SslHandshakeFailedError || e == QAbstractSocket::SslInternalError)
+                    log(QStringLiteral("HTTPS ") + ssl->peerAddress().toString() + QStringLiteral(" closed: ") +
+                        ssl->errorString());
+            });
+            ssl->startServerEncryption();
+        };
+        if (!m_httpsTcp->listen(m_o.listen, m_o.httpsPort)) {
+            m_error = QStringLiteral("Порт %1 занят или недоступен: %2").arg(m_o.httpsPort).arg(m_httpsTcp->errorString());
+            return false;
+        }
+    }
     m_web = new WebServer(*this);
     m_web->bind(m_httpTcp);
+    if (m_httpsTcp)
+        m_web->bind(m_httpsTcp);
     return true;
 }
 

@@ -41,6 +41,10 @@ struct ServerOptions
     QHostAddress listen = QHostAddress(QHostAddress::LocalHost);
     quint16 port = 5100;     // dispatcher (0: any free port)
     quint16 httpPort = 8100; // web (0: any free port)
+    // With both files set, the web side is served over HTTPS on httpsPort as
+    // well (the plain port stays: the desktop client reads the notes file there).
+    quint16 httpsPort = 8443;
+    QString tlsCertFile, tlsKeyFile; // see tlsconfig.h
     int idleTimeoutMs = 10000;
     int maxLifetimeMs = 60000;
     int maxConnections = 100;
@@ -88,11 +92,13 @@ public:
     SchoolServer(SchoolStore &store, ServerOptions o, QObject *parent = nullptr);
     ~SchoolServer() override;
 
-    // Listens on both ports; false with error().
+    // Listens on its ports (the HTTPS one only with a certificate and key);
+    // false with error(), a Russian text, also for unusable TLS files.
     bool start();
     QString error() const { return m_error; }
     quint16 dispatcherPort() const;
     quint16 httpPort() const;
+    quint16 httpsPort() const; // 0 without TLS
     const ServerOptions &options() const { return m_o; }
     SchoolStore &store() { return m_store; }
 
@@ -128,6 +134,7 @@ private:
     QString m_error;
     LimitedTcpServer *m_tcp = nullptr;
     LimitedTcpServer *m_httpTcp = nullptr;
+    LimitedTcpServer *m_httpsTcp = nullptr;
     WebServer *m_web = nullptr;
     std::function<void(const QString &)> m_log;
     // address -> times of wrong passwords (ms since epoch), dispatcher and web side
