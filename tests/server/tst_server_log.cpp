@@ -209,6 +209,7 @@ void TstServerLog::floodOfWrongLoginsIsBounded()
     qsizetype written = 0;
     for (const QString &l : f.log)
         written += l.toUtf8().size() + 30;
+    qInfo("%lld bytes sent, %lld bytes of log in %lld lines", qint64(flood.size()), qint64(written), qint64(f.log.size()));
     QVERIFY2(written * 20 < flood.size(), qPrintable(QString::number(written)));
 
     f.log.clear();
