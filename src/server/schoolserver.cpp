@@ -486,8 +486,15 @@ SchoolServer::~SchoolServer()
 
 void SchoolServer::log(const QString &line) const
 {
-    if (m_log)
-        m_log(line);
+    armLogFlush(m_logFilter.write(line, m_log));
+}
+
+// The summaries of dropped lines are written when their minute is over, even
+// when nothing more is logged by then.
+void SchoolServer::armLogFlush(qint64 ms) const
+{
+    if (ms >= 0)
+        QTimer::singleShot(ms, this, [this] { armLogFlush(m_logFilter.flush(m_log)); });
 }
 
 quint16 SchoolServer::dispatcherPort() const

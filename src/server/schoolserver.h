@@ -21,6 +21,7 @@
 #pragma once
 
 #include "formtoken.h"
+#include "logfilter.h"
 #include "pagecache.h"
 #include "schoolstore.h"
 
@@ -103,8 +104,10 @@ public:
     SchoolStore &store() { return m_store; }
 
     // Where each request is told in one line (default: standard output).
+    // Lines pass a LogFilter first: escaped, cut, and limited per address.
     void setLog(std::function<void(const QString &)> fn) { m_log = std::move(fn); }
     void log(const QString &line) const;
+    void setLogClock(LogFilter::Clock clock) { m_logFilter.setClock(std::move(clock)); }
 
     // The dispatcher's answer to one message line; drop: close without answer.
     QByteArray answer(const QString &line, const QString &peer, bool &drop);
@@ -123,6 +126,7 @@ public:
     static constexpr int kMaxFailures = 10;
 
 private:
+    void armLogFlush(qint64 ms) const;
     void dispatcherConnection(QTcpSocket *s);
     WebReply notes(const WebRequest &r);
     WebReply dayPage(QDate d, const WebRequest &r);
@@ -137,6 +141,7 @@ private:
     LimitedTcpServer *m_httpsTcp = nullptr;
     WebServer *m_web = nullptr;
     std::function<void(const QString &)> m_log;
+    mutable LogFilter m_logFilter;
     // address -> times of wrong passwords (ms since epoch), dispatcher and web side
     QHash<QString, QList<qint64>> m_failures, m_webFailures;
     web::PageCache m_pages; // day pages, made again after a change of the store
