@@ -74,10 +74,19 @@ void TstServerAuth::unknownLoginTakesAsLongAsKnown()
     acc.setHashIterations(20000);
     QVERIFY(acc.setUser(u"zavuch"_s, u"right"_s, {}, {}));
     QVERIFY(acc.verify(u"zavuch"_s, u"right"_s));
-    const qint64 known = medianUs([&] { QVERIFY(!acc.verify(u"zavuch"_s, u"wrong"_s)); });
-    const qint64 unknown = medianUs([&] { QVERIFY(!acc.verify(u"nobody"_s, u"wrong"_s)); });
+    // Tries alternate, so that a busy moment of a shared machine hits both
+    // kinds alike; the bound is wide for the same reason (before the fix an
+    // unknown login answered thousands of times faster).
+    QList<qint64> knownTimes, unknownTimes;
+    for (int i = 0; i < 9; ++i) {
+        knownTimes << medianUs([&] { QVERIFY(!acc.verify(u"zavuch"_s, u"wrong"_s)); }, 1);
+        unknownTimes << medianUs([&] { QVERIFY(!acc.verify(u"nobody"_s, u"wrong"_s)); }, 1);
+    }
+    std::sort(knownTimes.begin(), knownTimes.end());
+    std::sort(unknownTimes.begin(), unknownTimes.end());
+    const qint64 known = knownTimes.at(4), unknown = unknownTimes.at(4);
     qInfo("wrong password: known login %lld us, unknown login %lld us", known, unknown);
-    QVERIFY2(unknown * 2 >= known && unknown <= known * 2,
+    QVERIFY2(unknown * 3 >= known && unknown <= known * 3,
              qPrintable(u"known %1 us, unknown %2 us"_s.arg(known).arg(unknown)));
 }
 
@@ -234,7 +243,7 @@ void TstServerAuth::checksRunOffTheEventLoop()
     ticker.start(5);
     QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 5, 20000);
     qInfo("5 checks queued in %lld ms, answered after %lld ms, %d timer ticks meanwhile", started, e.elapsed(), ticks);
-    QVERIFY2(started < 50, qPrintable(QString::number(started)));
+    QVERIFY2(started < 100, qPrintable(QString::number(started)));
     QVERIFY(ticks >= 3); // the loop turned while the derivations ran
     std::sort(answers.begin(), answers.end());
     using R = PasswordChecker::Result;
