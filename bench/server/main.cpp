@@ -14,7 +14,7 @@
 //   - 1 MiB of the costliest notes markup on that day (written into the
 //     notes file, the day then published again so the server sees a change).
 // The run lasts until the 300 wrong passwords are answered (at least 12 s,
-// at most 75 s); a probe GETs "/" every 100 ms meanwhile. Once the abusers
+// at most 60 s); a probe GETs "/" every 100 ms meanwhile. Once the abusers
 // have gone, the bench waits until "/" answers quickly again.
 //
 // Then, as before, CLIENTS (default 50) clients for SECONDS each:
@@ -232,11 +232,14 @@ struct WebResult
 {
     double perSecond = 0, p50 = 0, p99 = 0;
     int failed = 0;
+    qsizetype answerBytes = 0;
+    qint64 peakRssKb = 0;
 };
 
 // clients keep-alive connections from 20 addresses (at most 5 each).
-WebResult webPhase(int clients, int seconds, quint16 port, const QByteArray &request)
+WebResult webPhase(qint64 pid, int clients, int seconds, quint16 port, const QByteArray &request)
 {
+    RssSampler rss(pid);
     std::vector<std::unique_ptr<KeepAliveClient>> cs;
     for (int i = 0; i < clients; ++i) {
         cs.push_back(std::make_unique<KeepAliveClient>(loopback(1, 1 + i % 20), port, std::vector<QByteArray>{request}));
@@ -252,10 +255,12 @@ WebResult webPhase(int clients, int seconds, quint16 port, const QByteArray &req
         c->stop();
         all.insert(all.end(), c->latenciesNs.begin(), c->latenciesNs.end());
         r.failed += c->failed;
+        r.answerBytes = std::max(r.answerBytes, c->lastAnswerBytes);
     }
     r.perSecond = double(all.size()) / elapsed;
     r.p50 = percentileMs(all, 50);
     r.p99 = percentileMs(all, 99);
+    r.peakRssKb = rss.peakKb;
     wait(200); // the server sees the connections go
     return r;
 }
@@ -269,6 +274,7 @@ struct AbuseResult
 {
     double seconds = 0;
     int wrongAnswered = 0, wrongNot401 = 0;
+    QMap<int, int> wrongOther; // status (0: cut off) -> answers
     double wrongMaxMs = 0;
     double probeP50 = 0, probeP99 = 0, probeMax = 0;
     int probeFailed = 0;
@@ -327,7 +333,7 @@ AbuseResult abuse(qint64 pid, const QString &dir, quint16 port, quint16 httpPort
             n += g->answered();
         return n;
     };
-    while (t.elapsed() < 75000 && (t.elapsed() < 12000 || answered() < 300))
+    while (t.elapsed() < 60000 && (t.elapsed() < 12000 || answered() < 300))
         wait(100);
 
     r.seconds = t.elapsed() / 1000.0;
@@ -336,6 +342,8 @@ AbuseResult abuse(qint64 pid, const QString &dir, quint16 port, quint16 httpPort
         g->stop();
         r.wrongAnswered += g->answered();
         r.wrongNot401 += g->failed;
+        for (auto it = g->otherStatuses.cbegin(); it != g->otherStatuses.cend(); ++it)
+            r.wrongOther[it.key()] += it.value();
         wrong.insert(wrong.end(), g->latenciesNs.begin(), g->latenciesNs.end());
     }
     r.wrongMaxMs = percentileMs(wrong, 100);
@@ -428,13 +436,13 @@ int main(int argc, char **argv)
     WebResult before[2][3], after[2][3];
     for (int p = 0; p < 2; ++p)
         for (int c = 0; c < 3; ++c)
-            before[p][c] = webPhase(counts[c], seconds, httpPort, get(paths[p]));
+            before[p][c] = webPhase(pid, counts[c], seconds, httpPort, get(paths[p]));
     const qint64 rssBefore = statusKb(pid, "VmRSS:");
     const AbuseResult ab = abuse(pid, dir.path(), port, httpPort, day);
     const qint64 rssAfterAbuse = statusKb(pid, "VmRSS:");
     for (int p = 0; p < 2; ++p)
         for (int c = 0; c < 3; ++c)
-            after[p][c] = webPhase(counts[c], seconds, httpPort, get(paths[p]));
+            after[p][c] = webPhase(pid, counts[c], seconds, httpPort, get(paths[p]));
     const qint64 rssAfterWeb = statusKb(pid, "VmRSS:");
 
     // The dispatcher and the notes file, on the plain notes again.
@@ -468,19 +476,26 @@ int main(int argc, char **argv)
     srv.waitForFinished(10000);
 
     std::printf("raspedit-server on loopback; web side %d s per row, keep-alive connections from 20 addresses\n", seconds);
-    std::printf("  %-18s %7s | %9s %8s %8s %6s | %9s %8s %8s %6s\n", "", "clients", "req/s", "p50 ms", "p99 ms", "failed",
-                "req/s", "p50 ms", "p99 ms", "failed");
-    std::printf("  %-18s %7s | %-35s | %s\n", "", "", "before the abuse run", "after it");
+    std::printf("  %-18s %7s | %9s %8s %8s %6s %5s | %9s %8s %8s %6s %5s\n", "", "clients", "req/s", "p50 ms", "p99 ms",
+                "failed", "RSS", "req/s", "p50 ms", "p99 ms", "failed", "RSS");
+    std::printf("  %-18s %7s | %-41s | %s\n", "", "", "before the abuse run", "after it (RSS: peak MiB)");
     for (int p = 0; p < 2; ++p)
         for (int c = 0; c < 3; ++c) {
             const WebResult &b = before[p][c], &a = after[p][c];
-            std::printf("  GET %-14s %7d | %9.0f %8.2f %8.2f %6d | %9.0f %8.2f %8.2f %6d\n", paths[p].constData(), counts[c],
-                        b.perSecond, b.p50, b.p99, b.failed, a.perSecond, a.p50, a.p99, a.failed);
+            std::printf("  GET %-14s %7d | %9.0f %8.2f %8.2f %6d %5lld | %9.0f %8.2f %8.2f %6d %5lld\n", paths[p].constData(),
+                        counts[c], b.perSecond, b.p50, b.p99, b.failed, static_cast<long long>(b.peakRssKb / 1024),
+                        a.perSecond, a.p50, a.p99, a.failed, static_cast<long long>(a.peakRssKb / 1024));
         }
-    std::printf("  (day: 60 classes x 8 lessons; after the run it carries %lld bytes of notes markup)\n",
-                static_cast<long long>(ab.notesBytes));
-    std::printf("abuse run: %.1f s; wrong passwords answered %d of 300 (%d not 401), slowest %.0f ms;\n", ab.seconds,
-                ab.wrongAnswered, ab.wrongNot401, ab.wrongMaxMs);
+    std::printf("  (answers: / %lld and %lld bytes; the day of 60 classes x 8 lessons %lld bytes, after the run with "
+                "%lld bytes of notes %lld bytes)\n",
+                static_cast<long long>(before[0][0].answerBytes), static_cast<long long>(after[0][0].answerBytes),
+                static_cast<long long>(before[1][0].answerBytes), static_cast<long long>(ab.notesBytes),
+                static_cast<long long>(after[1][0].answerBytes));
+    QByteArray other;
+    for (auto it = ab.wrongOther.cbegin(); it != ab.wrongOther.cend(); ++it)
+        other += ", " + QByteArray::number(it.value()) + (it.key() ? " answered " + QByteArray::number(it.key()) : " cut off");
+    std::printf("abuse run: %.1f s; wrong passwords answered %d of 300 (%d not 401%s), slowest 401 %.0f ms;\n", ab.seconds,
+                ab.wrongAnswered, ab.wrongNot401, other.constData(), ab.wrongMaxMs);
     std::printf("  never-reading client sent %lld requests, closed by the server %d times; slowloris closed %d times;\n",
                 static_cast<long long>(ab.neverReaderSent), ab.neverReaderClosed, ab.slowClosed);
     std::printf("  GET / every 100 ms meanwhile: p50 %.2f ms, p99 %.2f ms, max %.2f ms, failed %d; quiet again %.1f s after\n",

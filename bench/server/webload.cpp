@@ -81,10 +81,13 @@ void KeepAliveClient::onRead()
     if (n == 0 || !m_inFlight)
         return;
     m_inFlight = false;
-    if (status == okStatus)
+    if (status == okStatus) {
         latenciesNs.push_back(m_sent.nsecsElapsed());
-    else
+    } else {
         ++failed;
+        ++otherStatuses[status];
+    }
+    lastAnswerBytes = n;
     m_got.remove(0, n);
     if (close) {
         QTimer::singleShot(0, this, [this] { connectNow(); });
@@ -98,8 +101,10 @@ void KeepAliveClient::onRead()
 
 void KeepAliveClient::onError()
 {
-    if (m_inFlight)
+    if (m_inFlight) {
         ++failed;
+        ++otherStatuses[0];
+    }
     m_inFlight = false;
     // A refused connection is tried again a little later.
     QTimer::singleShot(m_sock && m_sock->error() == QAbstractSocket::RemoteHostClosedError ? 0 : 20, this,

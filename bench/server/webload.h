@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QMap>
 #include <QObject>
 #include <QTcpSocket>
 #include <QTimer>
@@ -40,6 +41,8 @@ public:
     std::vector<qint64> latenciesNs; // answers with status 200 (or `okStatus`)
     int failed = 0;                  // other statuses and requests cut off
     int okStatus = 200;
+    QMap<int, int> otherStatuses; // status (0: cut off) -> answers
+    qsizetype lastAnswerBytes = 0;
 
 private:
     void connectNow();
