@@ -92,7 +92,7 @@ public:
     Connection(QTcpSocket *s, QString side, SchoolServer *owner)
         : QObject(s), m_s(s), m_side(std::move(side)), m_owner(owner), m_peer(s->peerAddress().toString())
     {
-        m_flow.setInterval(50);
+        m_flow.setInterval(kTickMs);
         connect(&m_flow, &QTimer::timeout, this, &Connection::tick);
     }
     static Connection *of(QTcpSocket *s)
@@ -126,9 +126,12 @@ public:
             m_sinceProgress.start();
             m_flow.start();
         }
-        if (!m_held && left > m_owner->options().maxQueuedBytes) {
+        // One reply larger than the cap is no reason to wait: the client is
+        // held back only when more than twice that is queued.
+        if (!m_held && left > std::max(m_owner->options().maxQueuedBytes, 2 * n)) {
             m_held = true;
             m_s->blockSignals(true);
+            m_flow.setInterval(kHeldTickMs); // its bytesWritten is blocked too: look often
         }
     }
 
@@ -163,6 +166,7 @@ private:
         if (m_held && left <= m_owner->options().maxQueuedBytes / 2 &&
             m_s->state() == QAbstractSocket::ConnectedState) {
             m_held = false;
+            m_flow.setInterval(kTickMs);
             m_s->blockSignals(false);
             if (m_s->bytesAvailable() > 0 || resumeWithoutData)
                 QMetaObject::invokeMethod(
@@ -172,6 +176,8 @@ private:
             m_flow.stop();
     }
 
+    static constexpr int kTickMs = 50;     // watching the bytes going out
+    static constexpr int kHeldTickMs = 5;  // the same while reading is held back
     QTcpSocket *m_s;
     QString m_side;
     SchoolServer *m_owner;
