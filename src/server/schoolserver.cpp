@@ -127,6 +127,30 @@ public:
     }
     bool connected() const { return m_s->state() == QAbstractSocket::ConnectedState; }
 
+    // Web: counts the bytes just received for the request being read (fresh:
+    // its first ones). A request that fills the read buffer can never be
+    // whole: it is answered 431 (its headers not yet ended) or 413 at once,
+    // and the connection closed a second later. True when so.
+    bool overLimit(bool fresh)
+    {
+        if (fresh) {
+            m_requestBytes = 0;
+            m_head.clear();
+            m_headEnded = false;
+        }
+        const QByteArray in = m_s->peek(m_s->bytesAvailable());
+        m_requestBytes += in.size();
+        if (!m_headEnded) {
+            const qsizetype from = std::max<qsizetype>(0, m_head.size() - 3);
+            m_head += in;
+            m_headEnded = m_head.indexOf("\r\n\r\n", from) >= 0;
+        }
+        if (m_requestBytes < m_s->readBufferSize())
+            return false;
+        refuseTooLarge(m_headEnded ? 413 : 431);
+        return true;
+    }
+
     // After n more bytes were queued to the client.
     void queued(qint64 n)
     {
@@ -185,6 +209,26 @@ private:
             m_flow.stop();
     }
 
+    void refuseTooLarge(int code)
+    {
+        last = true;
+        if (header)
+            header->stop();
+        m_owner->log(m_side + u' ' + m_peer + QStringLiteral(" refused: request too large (%1)").arg(code));
+        const QByteArray status = code == 413 ? "413 Content Too Large" : "431 Request Header Fields Too Large";
+        m_s->write("HTTP/1.1 " + status + "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 3\r\n"
+                   "Cache-Control: no-store\r\nConnection: close\r\n\r\n" + QByteArray::number(code));
+        // The client is likely still sending: what comes is read and dropped
+        // for a moment, so that closing with unread bytes (a reset) does not
+        // lose the answer. Nothing of it reaches the web server's parser.
+        QObject::disconnect(m_s, &QTcpSocket::readyRead, nullptr, nullptr);
+        if (m_s->isTransactionStarted())
+            m_s->commitTransaction();
+        m_s->readAll();
+        connect(m_s, &QTcpSocket::readyRead, this, [this] { m_s->readAll(); });
+        QTimer::singleShot(1000, this, [this] { close({}); });
+    }
+
     void resume()
     {
         if (m_s->state() == QAbstractSocket::UnconnectedState) {
@@ -206,6 +250,9 @@ private:
     qint64 m_left = 0;
     bool m_held = false;
     bool m_checking = false;
+    qint64 m_requestBytes = 0; // web: of the request being read
+    QByteArray m_head;         // web: the request being read, until its headers end
+    bool m_headEnded = false;
 };
 
 namespace {
@@ -636,12 +683,14 @@ bool SchoolServer::start()
         // Connected before the web server's own handler: it runs first.
         connect(s, &QTcpSocket::readyRead, c, [this, s, c, idle] {
             idle->start(m_o.idleTimeoutMs);
-            if (!c->header->isActive()) { // the first bytes of a request
+            const bool fresh = !c->header->isActive();
+            if (fresh) { // the first bytes of a request
                 c->header->start(m_o.headerTimeoutMs);
                 const QByteArray head = s->peek(512);
                 const qsizetype eol = head.indexOf("\r\n");
                 c->http10 = eol > 0 && head.left(eol).endsWith(" HTTP/1.0");
             }
+            c->overLimit(fresh);
         });
     };
     if (!m_httpTcp->listen(m_o.listen, m_o.httpPort)) {

@@ -15,7 +15,8 @@
 // connection without a complete message (dispatcher) or any data (web) for
 // idleTimeoutMs is closed, any connection after maxLifetimeMs, a web one also
 // when a request is not whole headerTimeoutMs after its first byte (a request
-// must fit the 64 KiB read buffer) and after maxRequestsPerConnection; each side accepts at most maxConnections at once,
+// must fit the 64 KiB read buffer: one that fills it is answered 431, or 413
+// when its headers ended, and closed) and after maxRequestsPerConnection; each side accepts at most maxConnections at once,
 // maxPerAddress of one address, and the last reservedSlots only for addresses
 // holding none; it closes the ones beyond at once. A web client's unsent replies are capped
 // (maxQueuedBytes, sendTimeoutMs).

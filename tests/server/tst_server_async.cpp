@@ -72,6 +72,8 @@ class TstServerAsync : public QObject
 private slots:
     void wrongPasswordFloodLeavesPagesAnswering();
     void fullCheckQueueIsAnsweredAtOnce();
+    void oversizedRequestIsRefusedAtOnce_data();
+    void oversizedRequestIsRefusedAtOnce();
 };
 
 void TstServerAsync::wrongPasswordFloodLeavesPagesAnswering()
@@ -171,6 +173,41 @@ void TstServerAsync::fullCheckQueueIsAnsweredAtOnce()
     Client again(u"127.0.0.3"_s, http, notesRequest(u"zavuch"_s, u"right"_s));
     QTRY_VERIFY_WITH_TIMEOUT(again.got.contains("\r\n\r\n"), 20000);
     QVERIFY2(again.got.startsWith("HTTP/1.1 200"), again.got.left(100).constData());
+}
+
+void TstServerAsync::oversizedRequestIsRefusedAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("status");
+    const QByteArray big(100 * 1024, 'a');
+    QTest::newRow("headers") << "GET / HTTP/1.1\r\nHost: x\r\nX-Pad: " + big + "\r\n\r\n" << QByteArray("431");
+    QTest::newRow("body") << "POST /day/02.03.2026/zametka HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                                 QByteArray::number(big.size()) + "\r\n\r\n" + big
+                          << QByteArray("413");
+}
+
+// A request that cannot fit the server's 64 KiB buffer is told so at once,
+// not dropped silently after the header time-out.
+void TstServerAsync::oversizedRequestIsRefusedAtOnce()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, status);
+    Fixture f;
+    QVERIFY(f.start(1000));
+    QElapsedTimer t;
+    t.start();
+    Client c(u"127.0.0.5"_s, f.server->httpPort(), request);
+    QTRY_VERIFY_WITH_TIMEOUT(c.got.contains("\r\n\r\n") || t.elapsed() > 5000, 10000);
+    qInfo("answered in %lld ms", t.elapsed());
+    QVERIFY2(c.got.startsWith("HTTP/1.1 " + status), c.got.left(100).constData());
+    QVERIFY(t.elapsed() < 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(c.s.state() == QAbstractSocket::UnconnectedState, 5000);
+
+    // A request just inside the limit is still taken.
+    Client fits(u"127.0.0.6"_s, f.server->httpPort(),
+                "GET / HTTP/1.1\r\nHost: x\r\nX-Pad: " + QByteArray(60 * 1024, 'a') + "\r\n\r\n");
+    QTRY_VERIFY(fits.got.contains("\r\n\r\n"));
+    QVERIFY2(fits.got.startsWith("HTTP/1.1 200"), fits.got.left(100).constData());
 }
 
 QTEST_MAIN(TstServerAsync)
