@@ -111,7 +111,48 @@ public:
     bool http10 = false;      // web: the request being read is HTTP/1.0
     int requests = 0;         // web: answered so far
     bool last = false;        // web: the last answer is written; requests after it go unanswered
-    bool held() const { return m_held; }
+    bool held() const { return m_held || m_checking; }
+    bool checking() const { return m_checking; }
+
+    // While a password check of the connection is pending, nothing more of
+    // it is read (its signals are blocked as while held); on the answer the
+    // reading resumes (a connection whose client has gone meanwhile is closed).
+    void setChecking(bool on)
+    {
+        m_checking = on;
+        if (on) {
+            m_s->blockSignals(true);
+            return;
+        }
+        if (m_held)
+            return;
+        resume();
+    }
+    bool connected() const { return m_s->state() == QAbstractSocket::ConnectedState; }
+
+    // Web: counts the bytes just received for the request being read (fresh:
+    // its first ones). A request that fills the read buffer can never be
+    // whole: it is answered 431 (its headers not yet ended) or 413 at once,
+    // and the connection closed a second later. True when so.
+    bool overLimit(bool fresh)
+    {
+        if (fresh) {
+            m_requestBytes = 0;
+            m_head.clear();
+            m_headEnded = false;
+        }
+        const QByteArray in = m_s->peek(m_s->bytesAvailable());
+        m_requestBytes += in.size();
+        if (!m_headEnded) {
+            const qsizetype from = std::max<qsizetype>(0, m_head.size() - 3);
+            m_head += in;
+            m_headEnded = m_head.indexOf("\r\n\r\n", from) >= 0;
+        }
+        if (m_requestBytes < m_s->readBufferSize())
+            return false;
+        refuseTooLarge(m_headEnded ? 413 : 431);
+        return true;
+    }
 
     // After n more bytes were queued to the client.
     void queued(qint64 n)
@@ -139,6 +180,7 @@ public:
     {
         m_flow.stop();
         m_held = false;
+        m_checking = false;
         m_s->blockSignals(false);
         if (!why.isEmpty())
             m_owner->log(m_side + u' ' + m_peer + QStringLiteral(" closed: ") + why);
@@ -167,10 +209,8 @@ private:
             m_s->state() == QAbstractSocket::ConnectedState) {
             m_held = false;
             m_flow.setInterval(kTickMs);
-            m_s->blockSignals(false);
-            if (m_s->bytesAvailable() > 0 || resumeWithoutData)
-                QMetaObject::invokeMethod(
-                    m_s, [s = m_s] { Q_EMIT s->readyRead(); }, Qt::QueuedConnection);
+            if (!m_checking)
+                resume();
         }
         if (left == 0 && !m_held)
             m_flow.stop();
@@ -178,6 +218,39 @@ private:
 
     static constexpr int kTickMs = 50;     // watching the bytes going out
     static constexpr int kHeldTickMs = 5;  // the same while reading is held back
+
+    void refuseTooLarge(int code)
+    {
+        last = true;
+        if (header)
+            header->stop();
+        m_owner->log(m_side + u' ' + m_peer + QStringLiteral(" refused: request too large (%1)").arg(code));
+        const QByteArray status = code == 413 ? "413 Content Too Large" : "431 Request Header Fields Too Large";
+        m_s->write("HTTP/1.1 " + status + "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 3\r\n"
+                   "Cache-Control: no-store\r\nConnection: close\r\n\r\n" + QByteArray::number(code));
+        // The client is likely still sending: what comes is read and dropped
+        // for a moment, so that closing with unread bytes (a reset) does not
+        // lose the answer. Nothing of it reaches the web server's parser.
+        QObject::disconnect(m_s, &QTcpSocket::readyRead, nullptr, nullptr);
+        if (m_s->isTransactionStarted())
+            m_s->commitTransaction();
+        m_s->readAll();
+        connect(m_s, &QTcpSocket::readyRead, this, [this] { m_s->readAll(); });
+        QTimer::singleShot(1000, this, [this] { close({}); });
+    }
+
+    void resume()
+    {
+        if (m_s->state() == QAbstractSocket::UnconnectedState) {
+            close({}); // its disconnected() was blocked
+            return;
+        }
+        m_s->blockSignals(false);
+        if (m_s->bytesAvailable() > 0 || resumeWithoutData)
+            QMetaObject::invokeMethod(
+                m_s, [s = m_s] { Q_EMIT s->readyRead(); }, Qt::QueuedConnection);
+    }
+
     QTcpSocket *m_s;
     QString m_side;
     SchoolServer *m_owner;
@@ -186,6 +259,10 @@ private:
     QElapsedTimer m_sinceProgress;
     qint64 m_left = 0;
     bool m_held = false;
+    bool m_checking = false;
+    qint64 m_requestBytes = 0; // web: of the request being read
+    QByteArray m_head;         // web: the request being read, until its headers end
+    bool m_headEnded = false;
 };
 
 namespace {
@@ -211,6 +288,15 @@ bool splitFirst(const QString &s, QChar sep, QString &a, QString &b)
     return true;
 }
 
+// The login and password of a Basic Authorization header value.
+bool basicCredentials(const QByteArray &auth, QString &login, QString &password)
+{
+    if (auth.size() < 6 || auth.left(6).toLower() != "basic " || auth.size() > 2048)
+        return false;
+    const QString pair = QString::fromUtf8(QByteArray::fromBase64(auth.mid(6).trimmed()));
+    return splitFirst(pair, u':', login, password);
+}
+
 QByteArray soobs(const QString &text)
 {
     return (QStringLiteral("soobs") + text).toUtf8();
@@ -227,24 +313,55 @@ public:
 
 protected:
     bool handleRequest(const QHttpServerRequest &r, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &r, QTcpSocket *socket) override { respond(r, socket, 404, {}); }
+    void missingHandler(const QHttpServerRequest &r, QTcpSocket *socket) override
+    {
+        respond(Sent(r), makeResponder(r, socket), socket, 404, {});
+    }
 
 private:
-    void respond(const QHttpServerRequest &r, QTcpSocket *socket, int status, WebReply rep);
+    // What the reply needs of its request, kept while its password is checked.
+    struct Sent
+    {
+        explicit Sent(const QHttpServerRequest &r)
+            : method(int(r.method())), path(r.url().path(QUrl::FullyEncoded).left(200)),
+              connection(r.value("connection").toLower()), remote(r.remoteAddress().toString())
+        {
+        }
+        int method;
+        QString path;
+        QByteArray connection;
+        QString remote;
+    };
+    void respond(const Sent &r, QHttpServerResponder &&responder, QTcpSocket *socket, int status, WebReply rep);
 
     SchoolServer &m_s;
 };
 
 const Account *SchoolServer::account(const WebRequest &r)
 {
-    const QByteArray &auth = r.authorization;
-    if (auth.size() < 6 || auth.left(6).toLower() != "basic " || auth.size() > 2048)
-        return nullptr;
-    const QString pair = QString::fromUtf8(QByteArray::fromBase64(auth.mid(6).trimmed()));
+    if (r.checked)
+        return r.account;
     QString login, password;
-    if (!splitFirst(pair, u':', login, password))
+    if (!basicCredentials(r.authorization, login, password))
         return nullptr;
     return verify(login, password, r.remote, Side::Web);
+}
+
+bool SchoolServer::webCredentials(const WebRequest &r, QString &login, QString &password)
+{
+    const QString path = r.url.path();
+    bool takes = false;
+    if (path == QLatin1String("/zametki/data.ini")) {
+        takes = r.method == QHttpServerRequest::Method::Get;
+    } else if (path.startsWith(QLatin1String("/day/")) && path.endsWith(QLatin1String("/zametka")) &&
+               r.method == QHttpServerRequest::Method::Post) {
+        // The same order as addNote: a refused form checks no password.
+        const QString date = path.mid(5).chopped(8);
+        const QDate d = parseShortDate(date);
+        takes = d.isValid() && shortDate(d) == date &&
+                m_formTokens.formAllowed(r.origin, r.host, r.body, r.remote, QDateTime::currentSecsSinceEpoch());
+    }
+    return takes && basicCredentials(r.authorization, login, password);
 }
 
 WebReply SchoolServer::notes(const WebRequest &r)
@@ -414,11 +531,40 @@ bool WebServer::handleRequest(const QHttpServerRequest &r, QTcpSocket *socket)
     w.authorization = r.value("authorization");
     w.body = r.body();
     w.remote = r.remoteAddress().toString();
-    respond(r, socket, 0, m_s.webAnswer(w));
+    QString login, password;
+    Connection *c = Connection::of(socket);
+    if (!c || !m_s.webCredentials(w, login, password)) {
+        respond(Sent(r), makeResponder(r, socket), socket, 0, m_s.webAnswer(w));
+        return true;
+    }
+    // The password is checked on a worker thread; the connection reads
+    // nothing more until this request is answered. The responder writes to
+    // the socket only (its request object lives as long as the socket).
+    c->setChecking(true);
+    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(r, socket));
+    m_s.passwordChecker().check(
+        login, password, w.remote, LoginGuard::Side::Web, socket,
+        [this, c, socket, w, responder, sent = Sent(r)](PasswordChecker::Result result, const Account *a) mutable {
+            if (c->connected()) {
+                WebReply rep;
+                if (result == PasswordChecker::Result::Busy) {
+                    rep.status = 503;
+                    rep.retryAfter = 5;
+                    rep.body = "503";
+                    rep.type = "text/plain; charset=utf-8";
+                } else {
+                    w.checked = true;
+                    w.account = a;
+                    rep = m_s.webAnswer(w);
+                }
+                respond(sent, std::move(*responder), socket, 0, std::move(rep));
+            }
+            c->setChecking(false);
+        });
     return true;
 }
 
-void WebServer::respond(const QHttpServerRequest &r, QTcpSocket *socket, int status, WebReply rep)
+void WebServer::respond(const Sent &r, QHttpServerResponder &&responder, QTcpSocket *socket, int status, WebReply rep)
 {
     if (status != 0) {
         rep.status = status;
@@ -432,11 +578,10 @@ void WebServer::respond(const QHttpServerRequest &r, QTcpSocket *socket, int sta
         return;
     // HTTP/1.0 without keep-alive, "Connection: close" and the last request
     // a connection may make: answered, then closed once the reply is out.
-    const QByteArray connection = r.value("connection").toLower();
+    const QByteArray &connection = r.connection;
     const bool last = connection.contains("close") || (c && c->http10 && !connection.contains("keep-alive")) ||
                       (c && ++c->requests >= m_s.options().maxRequestsPerConnection);
     const qint64 before = socket->bytesToWrite();
-    QHttpServerResponder responder = makeResponder(r, socket);
     responder.writeStatusLine(code);
     responder.writeHeader("Content-Type", rep.type);
     if (!rep.location.isEmpty()) {
@@ -451,6 +596,8 @@ void WebServer::respond(const QHttpServerRequest &r, QTcpSocket *socket, int sta
         responder.writeHeader("WWW-Authenticate", "Basic realm=\"raspedit\", charset=\"UTF-8\"");
     if (!rep.allow.isEmpty())
         responder.writeHeader("Allow", rep.allow);
+    if (rep.retryAfter > 0)
+        responder.writeHeader("Retry-After", QByteArray::number(rep.retryAfter));
     if (last)
         responder.writeHeader("Connection", "close");
     responder.writeHeader("Content-Length", QByteArray::number(rep.body.size()));
@@ -458,10 +605,9 @@ void WebServer::respond(const QHttpServerRequest &r, QTcpSocket *socket, int sta
     static const char *methods[] = {"GET", "PUT", "DELETE", "POST", "HEAD", "OPTIONS", "PATCH", "CONNECT", "TRACE"};
     QString m = QStringLiteral("?");
     for (int i = 0; i < 9; ++i)
-        if (int(r.method()) == (1 << i))
+        if (r.method == (1 << i))
             m = QLatin1String(methods[i]);
-    m_s.log(QStringLiteral("HTTP ") + r.remoteAddress().toString() + u' ' + m + u' ' +
-            r.url().path(QUrl::FullyEncoded).left(200) + u' ' + QString::number(rep.status));
+    m_s.log(QStringLiteral("HTTP ") + r.remote + u' ' + m + u' ' + r.path + u' ' + QString::number(rep.status));
     if (c) {
         if (c->header)
             c->header->stop();
@@ -475,7 +621,8 @@ void WebServer::respond(const QHttpServerRequest &r, QTcpSocket *socket, int sta
 }
 
 SchoolServer::SchoolServer(SchoolStore &store, ServerOptions o, QObject *parent)
-    : QObject(parent), m_store(store), m_o(std::move(o))
+    : QObject(parent), m_store(store), m_o(std::move(o)),
+      m_checker(store.accounts(), m_o.checkThreads, m_o.maxPendingChecks)
 {
     m_log = [](const QString &line) {
         const QByteArray b = (QDateTime::currentDateTime().toString(Qt::ISODate) + u' ' + line + u'\n').toUtf8();
@@ -550,7 +697,12 @@ bool SchoolServer::start()
         auto *c = new Connection(s, side, this);
         auto *idle = new QTimer(c);
         idle->setSingleShot(true);
-        connect(idle, &QTimer::timeout, c, [c] { c->close(QStringLiteral("idle")); });
+        connect(idle, &QTimer::timeout, c, [c, idle] {
+            if (c->checking()) // waits for its password check, not for the client
+                idle->start();
+            else
+                c->close(QStringLiteral("idle"));
+        });
         idle->start(m_o.idleTimeoutMs);
         QTimer::singleShot(m_o.maxLifetimeMs, c, [c] { c->close(QStringLiteral("lifetime over")); });
         // Runs from the first byte of a request until it is answered; more
@@ -566,12 +718,14 @@ bool SchoolServer::start()
         // Connected before the web server's own handler: it runs first.
         connect(s, &QTcpSocket::readyRead, c, [this, s, c, idle] {
             idle->start(m_o.idleTimeoutMs);
-            if (!c->header->isActive()) { // the first bytes of a request
+            const bool fresh = !c->header->isActive();
+            if (fresh) { // the first bytes of a request
                 c->header->start(m_o.headerTimeoutMs);
                 const QByteArray head = s->peek(512);
                 const qsizetype eol = head.indexOf("\r\n");
                 c->http10 = eol > 0 && head.left(eol).endsWith(" HTTP/1.0");
             }
+            c->overLimit(fresh);
         });
     };
     m_httpTcp = new LimitedTcpServer(m_o, QStringLiteral("HTTP"), this);
@@ -618,26 +772,48 @@ void SchoolServer::dispatcherConnection(QTcpSocket *s)
     const QString peer = c->peer();
     auto *idle = new QTimer(c);
     idle->setSingleShot(true);
-    connect(idle, &QTimer::timeout, c, [c] { c->close(QStringLiteral("idle")); });
+    // A connection waiting for its password check is not idle.
+    connect(idle, &QTimer::timeout, c, [c, idle] {
+        if (c->checking())
+            idle->start();
+        else
+            c->close(QStringLiteral("idle"));
+    });
     idle->start(m_o.idleTimeoutMs);
     QTimer::singleShot(m_o.maxLifetimeMs, c, [c] { c->close(QStringLiteral("lifetime over")); });
     auto buf = std::make_shared<QByteArray>();
     connect(s, &QTcpSocket::readyRead, c, [this, s, c, idle, buf, peer] {
         for (;;) {
             qsizetype end;
-            while (!c->held() && (end = buf->indexOf('\n')) >= 0) {
+            if (!c->held() && (end = buf->indexOf('\n')) >= 0) {
                 QByteArray line = buf->left(end);
                 buf->remove(0, end + 1);
                 if (line.endsWith('\r'))
                     line.chop(1);
-                bool drop = false;
-                const QByteArray reply = answer(QString::fromUtf8(line), peer, drop);
-                if (drop) {
+                Message m;
+                if (!parseMessage(QString::fromUtf8(line), peer, m)) {
                     c->close({});
                     return;
                 }
-                c->queued(s->write(reply));
-                idle->start(m_o.idleTimeoutMs);
+                // The check runs on a worker thread; the further lines of
+                // this connection wait for its answer.
+                c->setChecking(true);
+                m_checker.check(m.login, m.password, peer, LoginGuard::Side::Dispatcher, s,
+                                [this, s, c, idle, m, peer](PasswordChecker::Result r, const Account *a) {
+                                    QByteArray reply;
+                                    if (r == PasswordChecker::Result::Busy) {
+                                        log(QStringLiteral("TCP ") + peer + u' ' + m.kind + u' ' + m.login.left(64) +
+                                            QStringLiteral(" -> error (server busy)"));
+                                        reply = "error";
+                                    } else {
+                                        reply = answerChecked(m, peer, a);
+                                    }
+                                    if (c->connected())
+                                        c->queued(s->write(reply));
+                                    idle->start(m_o.idleTimeoutMs);
+                                    c->setChecking(false);
+                                });
+                return;
             }
             if (buf->size() > m_o.maxMessage) {
                 c->close(QStringLiteral("message too long"));
@@ -664,9 +840,8 @@ const Account *SchoolServer::verify(const QString &login, const QString &passwor
     return a;
 }
 
-QByteArray SchoolServer::answer(const QString &line, const QString &peer, bool &drop)
+bool SchoolServer::parseMessage(const QString &line, const QString &peer, Message &m)
 {
-    drop = false;
     const QString kind = line.left(9);
     const QString rest = line.mid(9);
     QString login, password, tail;
@@ -680,13 +855,27 @@ QByteArray SchoolServer::answer(const QString &line, const QString &peer, bool &
         QString afterLogin;
         shaped = splitFirst(rest, kVT, login, afterLogin) && splitFirst(afterLogin, kVT, password, tail);
     }
-    const QString who = QStringLiteral("TCP ") + peer + u' ' + kind + u' ' + login.left(64);
     if (!shaped) {
-        drop = true;
         log(QStringLiteral("TCP ") + peer + QStringLiteral(" dropped: malformed message"));
-        return {};
+        return false;
     }
-    const Account *a = verify(login, password, peer);
+    m = Message{kind, login, password, tail};
+    return true;
+}
+
+QByteArray SchoolServer::answer(const QString &line, const QString &peer, bool &drop)
+{
+    Message m;
+    drop = !parseMessage(line, peer, m);
+    if (drop)
+        return {};
+    return answerChecked(m, peer, verify(m.login, m.password, peer));
+}
+
+QByteArray SchoolServer::answerChecked(const Message &m, const QString &peer, const Account *a)
+{
+    const QString &kind = m.kind, &login = m.login, &password = m.password, &tail = m.tail;
+    const QString who = QStringLiteral("TCP ") + peer + u' ' + kind + u' ' + login.left(64);
     if (!a) {
         log(who + QStringLiteral(" -> error (wrong login or password)"));
         return "error";

@@ -7,14 +7,16 @@
 // and password in fields 8 and 9 (the notes file is read with the same
 // account); "zameVDisp" "zameV"; "publlDisp" stores the day, "publZDisp"
 // the marks of its substituted lessons, "pubdeDisp" removes the day (and its
-// marks), "zameDDisp" removes a note, each answered "soobs" + a Russian text; wrong credentials are answered exactly "error"; anything else closes
+// marks), "zameDDisp" removes a note, each answered "soobs" + a Russian text; wrong credentials (and a message
+// met by a full queue of password checks) are answered exactly "error"; anything else closes
 // the connection without an answer.
 //
 // Limits: a message longer than maxMessage closes its connection; a
 // connection without a complete message (dispatcher) or any data (web) for
 // idleTimeoutMs is closed, any connection after maxLifetimeMs, a web one also
 // when a request is not whole headerTimeoutMs after its first byte (a request
-// must fit the 64 KiB read buffer) and after maxRequestsPerConnection; each side accepts at most maxConnections at once,
+// must fit the 64 KiB read buffer: one that fills it is answered 431, or 413
+// when its headers ended, and closed) and after maxRequestsPerConnection; each side accepts at most maxConnections at once,
 // maxPerAddress of one address, and the last reservedSlots only for addresses
 // holding none; it closes the ones beyond at once. A web client's unsent replies are capped
 // (maxQueuedBytes, sendTimeoutMs).
@@ -23,6 +25,7 @@
 #include "formtoken.h"
 #include "logfilter.h"
 #include "pagecache.h"
+#include "passwordcheck.h"
 #include "schoolstore.h"
 
 #include <QHash>
@@ -60,6 +63,11 @@ struct ServerOptions
     qint64 maxQueuedBytes = 1024 * 1024;
     int sendTimeoutMs = 60000;
     int maxNoteChars = 1000;
+    // Password checks (PBKDF2) run on this many worker threads, at most
+    // maxPendingChecks waiting or running; beyond, the dispatcher answers
+    // "error" and the web side 503.
+    int checkThreads = 2;
+    int maxPendingChecks = 64;
 };
 
 // One request of the web side as the routes see it (Qt's server has parsed
@@ -71,6 +79,10 @@ struct WebRequest
     QByteArray host, origin, authorization; // header values
     QByteArray body;
     QString remote; // the client's address
+    // Set when the client's password was already checked off the event loop
+    // (account: the result); otherwise the routes check it themselves.
+    bool checked = false;
+    const Account *account = nullptr;
 };
 
 struct WebReply
@@ -81,6 +93,7 @@ struct WebReply
     QByteArray location;      // 303 target
     QByteArray allow;         // 405: the methods the path takes
     bool askPassword = false; // 401 with a Basic challenge
+    int retryAfter = 0;       // seconds, sent with 503
 };
 
 class LimitedTcpServer;
@@ -110,9 +123,15 @@ public:
     void setLogClock(LogFilter::Clock clock) { m_logFilter.setClock(std::move(clock)); }
 
     // The dispatcher's answer to one message line; drop: close without answer.
+    // Checks the password on this thread; the server's own connections check
+    // it on the worker threads of passwordChecker() instead.
     QByteArray answer(const QString &line, const QString &peer, bool &drop);
-    // The web side's answer to one request.
+    // The web side's answer to one request (see WebRequest::checked).
     WebReply webAnswer(const WebRequest &r);
+    // The login and password the answer to r would check: false when it
+    // checks none (no route that takes them, no Basic credentials).
+    bool webCredentials(const WebRequest &r, QString &login, QString &password);
+    PasswordChecker &passwordChecker() { return m_checker; }
     // The account of login and password, or nullptr. After kMaxFailures wrong
     // passwords for one login from one address within a minute, that login is
     // refused from there without checking (each check costs a PBKDF2
@@ -127,6 +146,15 @@ public:
 
 private:
     void armLogFlush(qint64 ms) const;
+    // One dispatcher message split into its fields.
+    struct Message
+    {
+        QString kind, login, password, tail;
+    };
+    // False (logged) for a malformed message, to be dropped.
+    bool parseMessage(const QString &line, const QString &peer, Message &m);
+    // The answer once the password was checked: a is the account or nullptr.
+    QByteArray answerChecked(const Message &m, const QString &peer, const Account *a);
     void dispatcherConnection(QTcpSocket *s);
     WebReply notes(const WebRequest &r);
     WebReply dayPage(QDate d, const WebRequest &r);
@@ -142,10 +170,9 @@ private:
     WebServer *m_web = nullptr;
     std::function<void(const QString &)> m_log;
     mutable LogFilter m_logFilter;
-    // address -> times of wrong passwords (ms since epoch), dispatcher and web side
-    QHash<QString, QList<qint64>> m_failures, m_webFailures;
     web::PageCache m_pages; // day pages, made again after a change of the store
     web::FormTokens m_formTokens; // the note form's tokens
+    PasswordChecker m_checker;    // the connections' password checks
 };
 
 } // namespace raspedit
