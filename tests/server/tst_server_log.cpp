@@ -191,7 +191,8 @@ void TstServerLog::hostileLoginIsOneEscapedLine()
     QVERIFY2(line.startsWith(u"TCP 127.0.0.1 conecDisp ev\\x1b[2J\\x1b[Hil\\rFAKE -> error"_s), qPrintable(line));
 }
 
-// 10,000 wrong logins from one address: a bounded number of lines and a
+// 10,000 wrong logins from one address (one login, so that the lock-out
+// answers at once rather than the slow-down spacing them): a bounded number of lines and a
 // summary, far fewer bytes than were sent; another address is still logged.
 void TstServerLog::floodOfWrongLoginsIsBounded()
 {
@@ -200,7 +201,7 @@ void TstServerLog::floodOfWrongLoginsIsBounded()
     const int n = 10000;
     QByteArray flood;
     for (int i = 0; i < n; ++i)
-        flood += "conecDispintruder" + QByteArray::number(i % 50) + ";guess\r\n";
+        flood += "conecDispintruder;guess\r\n"; // one login: locked after ten, then refused at once
     const QByteArray reply = f.exchange(u"127.0.0.1"_s, flood, 5 * n);
     QCOMPARE(reply.size(), 5 * n);
     const int limit = LogFilter::Limits().perWindow;
