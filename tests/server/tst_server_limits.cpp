@@ -280,9 +280,13 @@ void TstServerLimits::httpConnectionHandling()
     o.maxRequestsPerConnection = QTest::currentDataTag() == QByteArray("request cap") ? 5 : 1000;
     o.idleTimeoutMs = 30000;
     QVERIFY(f.start(o));
+    // A light hash: the case that logs in must not wait on a full-strength
+    // derivation on a busy machine (the sanitizer build runs beside others).
+    f.store.accounts().setHashIterations(20000);
     QVERIFY(f.store.accounts().setUser(u"u"_s, u"right"_s, QString(), QString()));
     bool closed = false;
-    const QByteArray got = rawExchange(f.server->httpPort(), request, closed, closes ? 1500 : 1000);
+    const bool logsIn = request.contains("Authorization");
+    const QByteArray got = rawExchange(f.server->httpPort(), request, closed, closes ? 1500 : logsIn ? 3000 : 1000);
     QCOMPARE(int(got.count("HTTP/1.1 ")), answers);
     QCOMPARE(closed, closes);
     for (const QByteArray &h : headers)
