@@ -174,6 +174,7 @@ void TstServerLimits::slowClientsOfOneAddressLeaveRoomForOthers()
     o.maxLifetimeMs = 2500;
     o.idleTimeoutMs = 30000;
     QVERIFY(f.start(o));
+    f.store.accounts().setHashIterations(20000); // the answer is timed, not the hash
     QVERIFY(f.store.accounts().setUser(u"u"_s, u"right"_s, QString(), QString()));
     const quint16 web = f.server->httpPort(), disp = f.server->dispatcherPort();
 
