@@ -68,12 +68,7 @@ void SchedulePage::exportDocument(bool word)
         m_w.Rct_SoobPokaz(r.error, Prompt::Error);
         return;
     }
-    const QString path = r.path;
-    QPointer<MainWindow> w(&m_w);
-    m_w.opener()->open(path, [w, path](const QString &why) {
-        if (w)
-            w->Rct_SoobPokaz(savedButNotOpened(path, why), Prompt::Error);
-    });
+    m_w.openSaved(r.path);
 }
 
 } // namespace raspedit::ui

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStandardPaths>
@@ -96,6 +97,15 @@ ProgramState &MainWindow::st()
 Database &MainWindow::db()
 {
     return m_session->db();
+}
+
+void MainWindow::openSaved(const QString &path)
+{
+    QPointer<MainWindow> w(this);
+    m_opener->open(path, [w, path](const QString &why) {
+        if (w)
+            w->Rct_SoobPokaz(savedButNotOpened(path, why), Prompt::Error);
+    });
 }
 
 DayAnalysis &MainWindow::analysis()

@@ -94,6 +94,8 @@ public:
     ServerPanel *serverPanel() const { return m_server; }
     // Opens exported files and folders with the desktop's programs.
     DesktopOpener *opener() const { return m_opener; }
+    // Opens a file just saved; a failure to open it is told as an error.
+    void openSaved(const QString &path);
 
     // Shows the panel for removing old day files ("Удалить старое расписание").
     void Rectangle96Click();

@@ -679,12 +679,7 @@ void SubstPanel::exportSheet(ExportFormat f)
     }
     if (!skipped.isEmpty())
         m_note->setText(QStringLiteral("Не вошли в лист: ") + skipped.join(QStringLiteral("; ")));
-    const QString path = r.path;
-    QPointer<MainWindow> w(&m_w);
-    m_w.opener()->open(path, [w, path](const QString &why) {
-        if (w)
-            w->Rct_SoobPokaz(savedButNotOpened(path, why), Prompt::Error);
-    });
+    m_w.openSaved(r.path);
 }
 
 } // namespace raspedit::ui
